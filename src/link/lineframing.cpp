@@ -1,0 +1,27 @@
+#include "lineframing.h"
+
+#include "protocol.h"
+
+namespace Vexa {
+
+QByteArray commandLine(const QString &text) {
+    QByteArray line = text.toLatin1();
+    line.append(LineEnd);
+    return line;
+}
+
+QString displayText(const QByteArray &bytes) {
+    static const QString lineEndMark = QStringLiteral("<LF>");
+    QString text;
+    text.reserve(bytes.size() + 3 * bytes.count(LineEnd));
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf(LineEnd); end >= 0; end = bytes.indexOf(LineEnd, start)) {
+        text += QLatin1StringView(bytes.constData() + start, end - start);
+        text += lineEndMark;
+        start = end + 1;
+    }
+    text += QLatin1StringView(bytes.constData() + start, bytes.size() - start);
+    return text;
+}
+
+} // namespace Vexa

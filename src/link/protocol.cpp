@@ -1,0 +1,13 @@
+#include "protocol.h"
+
+#include <QByteArray>
+
+namespace Vexa {
+
+std::optional<quint8> statusByte(const QByteArray &datagram) {
+    if (datagram.isEmpty() || datagram.front() != ServiceRequestMarker)
+        return std::nullopt;
+    return static_cast<quint8>(datagram.back());
+}
+
+} // namespace Vexa

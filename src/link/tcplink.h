@@ -1,0 +1,71 @@
+#pragma once
+
+#include "protocol.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <deque>
+
+// The command connection to the instrument, as an event-driven socket
+// control: operations return at once and their outcome comes later as
+// signals on the owner's thread.
+//
+// Send completion is counted per send, not per Qt signal: Qt may write
+// several queued sends in one go and report them with one bytesWritten().
+// Every sendData() that returns true is therefore followed, only after the
+// caller has returned to the event loop, by one or more sendProgress()
+// reports, the last of them with nothing remaining.
+class TcpLink : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TcpLink(quint16 remotePort = Vexa::Port, QObject *parent = nullptr);
+
+    QString remoteHost() const { return host; }
+    void setRemoteHost(const QString &hostName) { host = hostName; }
+    quint16 remotePort() const { return port; }
+
+    // Starts connecting to remoteHost(); success comes as connected().
+    // An attempt under way, or a connection, is dropped first.
+    void connectToRemoteHost();
+
+    // Closes the connection in any state. A close of our own raises no closed().
+    void close();
+
+    bool isConnected() const;
+
+    // Hands one whole command line to the socket. Returns false, and
+    // reports nothing, when there is no connection to send it on.
+    bool sendData(const QByteArray &line);
+
+    // All bytes received and not yet taken.
+    QByteArray getData();
+
+signals:
+    void connected();
+    // The instrument closed the connection.
+    void closed();
+    void dataArrival(qint64 bytesTotal);
+    // Progress of the oldest unfinished send.
+    void sendProgress(qint64 bytesSent, qint64 bytesRemaining);
+
+private:
+    void reportConnected();
+    void reportPeerClose();
+    void reportDataArrival();
+    void reportBytesWritten(qint64 bytes);
+    void forgetSends();
+
+    QTcpSocket socket;
+    QString host = QStringLiteral("0.0.0.0");
+    quint16 port;
+
+    // Stream offsets, counted from the connect, at which each unfinished
+    // send ends, oldest first; and how much of the stream has gone out.
+    std::deque<qint64> sendEnds;
+    qint64 bytesQueued = 0;
+    qint64 bytesWritten = 0;
+    qint64 currentSendStart = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+// The single-line, display-only Answer box. Unlike a QLineEdit, which lays
+// out its whole text on every change and keeps at most maxLength()
+// characters, it holds the newest Capacity characters and draws only the
+// tail that fits, so appending costs the same however much it holds.
+class AnswerBox : public QWidget {
+    Q_OBJECT
+
+public:
+    // The box keeps at least this many of the newest characters; older ones go first.
+    static constexpr qsizetype Capacity = 1 << 18;
+
+    explicit AnswerBox(QWidget *parent = nullptr);
+
+    // The newest characters, at most Capacity of them.
+    QString text() const;
+    void append(const QString &piece);
+    void clear();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void scheduleRepaint();
+
+    // Trimmed to Capacity only once it holds twice that, so that appending
+    // costs time in proportion to what is appended.
+    QString held;
+    // Many arrivals within one frame give one repaint.
+    QTimer repaintTimer;
+};

@@ -1,0 +1,57 @@
+// The measurement sequence: three queries sent back to back, the cycle
+// repeated as many more times as the Repeat box says. The first query of
+// each cycle waits for a tick of the resend timer; each later step follows
+// the completion of the previous send.
+
+#include "ui_vexaeth.h"
+#include "vexaeth.h"
+
+void VexaEth::startSequence() {
+    bool ok = false;
+    const short repeats = ui->RepeatCounter->text().toShort(&ok);
+    if (!ok || repeats < 0) {
+        // Not a count from 0 to 32767: start nothing, and show where the fault is.
+        ui->RepeatCounter->setFocus();
+        ui->RepeatCounter->selectAll();
+        return;
+    }
+    vars.RepeatsLeft = repeats;
+    ui->ReceiveData->clear();
+    vars.SendMode = 1;
+    ui->SendTCPMultiple->setEnabled(false);
+    ResendTimer.start();
+}
+
+// Keeps sending until the completion of a first query stops the timer. A
+// tick with no connection sends nothing.
+void VexaEth::sendFirstQuery() {
+    sendLine(ui->SendMultiple1->text());
+}
+
+// One step per send completion; each box is read when its query is sent.
+void VexaEth::stepSequence() {
+    switch (vars.SendMode) {
+    case 1:
+        sendLine(ui->SendMultiple2->text());
+        ResendTimer.stop();
+        vars.SendMode = 2;
+        break;
+    case 2:
+        sendLine(ui->SendMultiple3->text());
+        vars.SendMode = 3;
+        break;
+    case 3:
+        if (vars.RepeatsLeft != 0) {
+            vars.SendMode = 1;
+            --vars.RepeatsLeft;
+            ResendTimer.start();
+            ui->ReceiveData->clear();
+        } else {
+            ResendTimer.stop();
+            vars.SendMode = 0;
+            ui->SendTCPMultiple->setEnabled(true);
+        }
+        ui->RepeatCounter->setText(QString::number(vars.RepeatsLeft));
+        break;
+    }
+}

@@ -1,0 +1,59 @@
+// Service requests from the instrument, Force SRQ and Clear Error.
+
+#include "notice.h"
+#include "ui_vexaeth.h"
+#include "vexaeth.h"
+
+#include <QMessageBox>
+
+// Runs once, before the window is first shown, so that requests are
+// received for the whole run whatever the state of the command connection.
+void VexaEth::listenForServiceRequests() {
+    if (vexa_eth_udp.bind())
+        return;
+    // The program stays useful without service requests; say so where they would show.
+    const QString reason = tr("Service requests are not received: UDP port %1: %2")
+                               .arg(vexa_eth_udp.localPort())
+                               .arg(vexa_eth_udp.errorString());
+    ui->STBRegBox->setPlaceholderText(tr("not listening"));
+    ui->STBRegBox->setToolTip(reason);
+    qWarning("%s", qUtf8Printable(reason));
+}
+
+void VexaEth::showServiceRequest() {
+    const std::optional<quint8> status = Vexa::statusByte(vexa_eth_udp.getData());
+    if (!status)
+        return;
+    ui->STBRegBox->setText(QString::number(*status));
+    // While a notice is open, further requests only update the box and are
+    // folded into one more notice.
+    if (serviceRequestNotice)
+        serviceRequestNoticePending = true;
+    else
+        openServiceRequestNotice();
+}
+
+void VexaEth::openServiceRequestNotice() {
+    serviceRequestNotice = openNotice(this, tr("SRQ received!"));
+    connect(serviceRequestNotice, &QMessageBox::finished, this,
+            &VexaEth::showPendingServiceRequest);
+}
+
+void VexaEth::showPendingServiceRequest() {
+    if (!serviceRequestNoticePending)
+        return;
+    serviceRequestNoticePending = false;
+    openServiceRequestNotice();
+}
+
+void VexaEth::forceServiceRequest() {
+    sendLine(QString::fromLatin1(Vexa::ForceSrqCommand));
+    ui->ForceInt->setEnabled(false);
+}
+
+void VexaEth::clearError() {
+    sendLine(QString::fromLatin1(Vexa::ClearErrorCommand));
+    ui->STBRegBox->clear();
+    ui->ReceiveData->clear();
+    ui->ForceInt->setEnabled(true);
+}

@@ -1,0 +1,39 @@
+// Send single, the Answer box, and what a finished send means.
+
+#include "lineframing.h"
+#include "notice.h"
+#include "ui_vexaeth.h"
+#include "vexaeth.h"
+
+void VexaEth::sendSingleCommand() {
+    vars.SendMode = 0;
+    // A sequence that is ended here must not go on sending its first query.
+    ResendTimer.stop();
+    ui->ReceiveData->clear();
+
+    const QString command = ui->Senddata->text();
+    if (command.isEmpty()) {
+        openNotice(this, tr("No data to send, fill datafield!"));
+        return;
+    }
+    // Disabled until the command has gone out: the guard against a second send.
+    if (sendLine(command))
+        ui->SendTCPSingle->setEnabled(false);
+}
+
+// A send has finished once nothing of it remains; the report does not say
+// which send it was, so it goes to whoever is sending now.
+void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
+    if (bytesRemaining != 0)
+        return;
+    if (vars.SendMode == 0)
+        ui->SendTCPSingle->setEnabled(true);
+    else
+        stepSequence();
+}
+
+// Replies are not matched to commands: whatever arrives is appended as it
+// comes, however the stream splits or joins the lines.
+void VexaEth::showReply() {
+    ui->ReceiveData->append(Vexa::displayText(vexa_eth_tcp.getData()));
+}

@@ -1,0 +1,64 @@
+#include "vexaeth.h"
+#include "lineframing.h"
+#include "ui_vexaeth.h"
+
+#include <QIntValidator>
+#include <QKeyEvent>
+
+namespace {
+constexpr int ResendInterval = 10; // ms
+}
+
+VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::VexaEth>())
+    , vexa_eth_tcp(instrumentPort)
+    , vexa_eth_udp(serviceRequestPort) {
+    ui->setupUi(this);
+    // A main window, not a transient dialog: it can be minimised, and its
+    // fixed layout keeps it at one size.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/vexaeth.xpm")));
+    setFixedSize(size());
+    ui->RepeatCounter->setValidator(new QIntValidator(0, 32767, ui->RepeatCounter));
+
+    ResendTimer.setInterval(ResendInterval);
+    ResendTimer.setTimerType(Qt::PreciseTimer);
+
+    connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
+    connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
+    connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
+    connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
+    connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
+    connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
+    connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+
+    connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
+    connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showDisconnected);
+    connect(&vexa_eth_tcp, &TcpLink::dataArrival, this, &VexaEth::showReply);
+    connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
+    connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
+
+    listenForServiceRequests();
+    ui->Connect->setFocus();
+}
+
+VexaEth::~VexaEth() = default;
+
+quint16 VexaEth::serviceRequestPort() const {
+    return vexa_eth_udp.isBound() ? vexa_eth_udp.localPort() : quint16(0);
+}
+
+void VexaEth::keyPressEvent(QKeyEvent *event) {
+    // A dialog closes on Escape; this window ends only when it is closed.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool VexaEth::sendLine(const QString &text) {
+    return vexa_eth_tcp.sendData(Vexa::commandLine(text));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "protocol.h"
+#include "publicvars.h"
+#include "tcplink.h"
+#include "udplink.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QMessageBox;
+
+namespace Ui {
+class VexaEth;
+}
+
+// The program's one window. Each handler serves one control or socket
+// event; the constructor wires them all, and each group lives in its own
+// file: connection.cpp, singlecommand.cpp, servicerequest.cpp, sequencer.cpp.
+//
+// A QDialog, because only a dialog gives Enter to its default button,
+// Send single.
+class VexaEth : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit VexaEth(quint16 instrumentPort = Vexa::Port, quint16 serviceRequestPort = Vexa::Port,
+                     QWidget *parent = nullptr);
+    ~VexaEth() override;
+
+    const PublicVars &publicvars() const { return vars; }
+    // The UDP port service requests are received on, or 0 if it could not be bound.
+    quint16 serviceRequestPort() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Connection control
+    void connectToInstrument();
+    void disconnectFromInstrument();
+    void showConnected();
+    void showDisconnected();
+
+    // Single command and the Answer box
+    void sendSingleCommand();
+    void dispatchSendCompletion(qint64 bytesSent, qint64 bytesRemaining);
+    void showReply();
+
+    // Service requests and the error queue
+    void listenForServiceRequests();
+    void showServiceRequest();
+    void openServiceRequestNotice();
+    void showPendingServiceRequest();
+    void forceServiceRequest();
+    void clearError();
+
+    // Measurement sequence
+    void startSequence();
+    void sendFirstQuery();
+    void stepSequence();
+
+    bool sendLine(const QString &text);
+
+    std::unique_ptr<Ui::VexaEth> ui;
+    TcpLink vexa_eth_tcp;
+    UdpLink vexa_eth_udp;
+    QTimer ResendTimer;
+    PublicVars vars;
+
+    // Service-request notices never nest: one open, and at most one more to show.
+    QPointer<QMessageBox> serviceRequestNotice;
+    bool serviceRequestNoticePending = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "answerbox.h"
+#include "vexaeth.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// A fresh window for one test, speaking to a loopback instrument on the
+// given port and receiving service requests on a free UDP port.
+//
+// The IP box starts at the instrument's default, a private-range address;
+// tests never press Connect on it. connectToLoopback() types 127.0.0.1 first.
+class WindowFixture {
+public:
+    explicit WindowFixture(quint16 instrumentPort);
+
+    VexaEth window;
+
+    QLineEdit *edit(const char *name) const;
+    QPushButton *button(const char *name) const;
+    QLabel *label(const char *name) const;
+    AnswerBox *answer() const;
+    QString state() const { return label("CurrentState")->text(); }
+    quint8 sendMode() const { return window.publicvars().SendMode; }
+
+    // Replaces the IP box's text with the loopback address.
+    void typeLoopbackAddress();
+    // Types the loopback address, presses Connect, and waits for "Connected".
+    bool connectToLoopback();
+    // Clicks a button with the mouse, as the operator would.
+    void click(const char *buttonName);
+};
