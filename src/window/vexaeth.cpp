@@ -12,8 +12,9 @@ constexpr int ResendInterval = 10; // ms
 VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
-    , vexa_eth_tcp(instrumentPort)
-    , vexa_eth_udp(serviceRequestPort) {
+    , vexa_eth_tcp(instrumentPort, this)
+    , vexa_eth_udp(serviceRequestPort)
+    , ResendTimer(this) {
     ui->setupUi(this);
     // A main window, not a transient dialog: it can be minimised, and its
     // fixed layout keeps it at one size.
@@ -21,8 +22,17 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/vexaeth.xpm")));
     setFixedSize(size());
-    ui->RepeatCounter->setValidator(new QIntValidator(0, 32767, ui->RepeatCounter));
+    // Only what Send Multiple accepts can be typed: digits, without the
+    // group separators that the user's locale would let through.
+    auto *repeatCount = new QIntValidator(0, 32767, ui->RepeatCounter);
+    QLocale digitsOnly = QLocale::c();
+    digitsOnly.setNumberOptions(QLocale::RejectGroupSeparator);
+    repeatCount->setLocale(digitsOnly);
+    ui->RepeatCounter->setValidator(repeatCount);
 
+    // Named children, so that tests can watch the pacing and the send completions.
+    vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
+    ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     ResendTimer.setInterval(ResendInterval);
     ResendTimer.setTimerType(Qt::PreciseTimer);
 

@@ -1,0 +1,319 @@
+// The measurement sequence against a scripted instrument that records every
+// line on the wire. The window's own resend timer and command link are
+// watched through signals, so each step is seen at the moment it is taken.
+
+#include "scriptedpeer.h"
+#include "windowfixture.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int Patience = 10000; // ms
+
+const QByteArray Voltage = QByteArrayLiteral("measure:voltage?");
+const QByteArray Current = QByteArrayLiteral("measure:current?");
+const QByteArray Power = QByteArrayLiteral("measure:power?");
+
+// The lines of that many whole cycles of the default queries.
+QList<QByteArray> cycleLines(int count) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines << Voltage << Current << Power;
+    return lines;
+}
+
+// A window connected to a scripted instrument.
+class SequenceRig {
+public:
+    ScriptedPeer peer;
+    WindowFixture ui{peer.port()};
+
+    QTimer *timer() const { return ui.window.findChild<QTimer *>(QStringLiteral("ResendTimer")); }
+    TcpLink *link() const { return ui.window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp")); }
+    QLineEdit *repeat() const { return ui.edit("RepeatCounter"); }
+    qint16 repeatsLeft() const { return ui.window.publicvars().RepeatsLeft; }
+    bool sendMultipleEnabled() const { return ui.button("SendTCPMultiple")->isEnabled(); }
+
+    bool connect() {
+        return ui.connectToLoopback() && QTest::qWaitFor(
+                                             [this] {
+                                                 return peer.hasClient();
+                                             },
+                                             Patience);
+    }
+
+    // The peer takes one client at a time: let it see the old one go first.
+    bool reconnect() {
+        ui.click("Disconnect");
+        return QTest::qWaitFor(
+                   [this] {
+                       return !peer.hasClient();
+                   },
+                   Patience) &&
+               connect();
+    }
+
+    QString snapshot(const char *event) const {
+        return QStringLiteral(
+                   "%1: mode %2, left %3, timer %4, repeat %5, answer \"%6\", multiple %7")
+            .arg(QLatin1StringView(event))
+            .arg(ui.sendMode())
+            .arg(repeatsLeft())
+            .arg(timer()->isActive() ? QLatin1StringView("on") : QLatin1StringView("off"))
+            .arg(repeat()->text(), ui.answer()->text(),
+                 sendMultipleEnabled() ? QLatin1StringView("on") : QLatin1StringView("off"));
+    }
+};
+
+} // namespace
+
+class TestSequencer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void walkThroughWithRepeatOne();
+    void repeatText_data();
+    void repeatText();
+    void typingTakesDigitsOnly();
+    void readsEachQueryBoxWhenItsQueryIsSent();
+    void serviceButtonAdvancesRunOneStep_data();
+    void serviceButtonAdvancesRunOneStep();
+    void sendSingleEndsRun();
+    void disconnectLeavesRunAsItIs();
+};
+
+// Each completion is seen right after the window has handled it, each tick
+// right after its first query has been handed to the link. A reply standing
+// in the Answer box once the third query is out is cleared by the next
+// cycle's start, but not after the last cycle.
+void TestSequencer::walkThroughWithRepeatOne() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(rig.timer());
+    QVERIFY(rig.link());
+
+    QStringList trace;
+    QObject watcher;
+    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+        trace << rig.snapshot("tick");
+    });
+    connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
+        if (remaining != 0)
+            return;
+        trace << rig.snapshot("done");
+        if (rig.ui.sendMode() == 3)
+            rig.ui.answer()->append(QStringLiteral("late<LF>"));
+    });
+
+    rig.ui.answer()->append(QStringLiteral("old<LF>"));
+    rig.repeat()->setText(QStringLiteral("1"));
+    rig.ui.click("SendTCPMultiple");
+    trace << rig.snapshot("click");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+
+    const QStringList expected = {
+        QStringLiteral("click: mode 1, left 1, timer on, repeat 1, answer \"\", multiple off"),
+        QStringLiteral("tick: mode 1, left 1, timer on, repeat 1, answer \"\", multiple off"),
+        QStringLiteral("done: mode 2, left 1, timer off, repeat 1, answer \"\", multiple off"),
+        QStringLiteral("done: mode 3, left 1, timer off, repeat 1, answer \"\", multiple off"),
+        QStringLiteral("done: mode 1, left 0, timer on, repeat 0, answer \"\", multiple off"),
+        QStringLiteral("tick: mode 1, left 0, timer on, repeat 0, answer \"\", multiple off"),
+        QStringLiteral("done: mode 2, left 0, timer off, repeat 0, answer \"\", multiple off"),
+        QStringLiteral("done: mode 3, left 0, timer off, repeat 0, answer \"\", multiple off"),
+        QStringLiteral(
+            "done: mode 0, left 0, timer off, repeat 0, answer \"late<LF>\", multiple on"),
+    };
+    QCOMPARE(trace, expected);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(2), Patience);
+    QCOMPARE(rig.ui.answer()->text(), QStringLiteral("late<LF>"));
+}
+
+// A count from 0 to 32767 runs that many more cycles, and the box then
+// shows 0, so the next click runs one. Any other text starts nothing and
+// points the operator at the box.
+void TestSequencer::repeatText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cycles"); // 0: no run
+
+    QTest::newRow("zero") << QStringLiteral("0") << 1;
+    QTest::newRow("three") << QStringLiteral("3") << 4;
+    QTest::newRow("plus sign") << QStringLiteral("+2") << 3;
+    QTest::newRow("spaces around") << QStringLiteral(" 4 ") << 5;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("letters") << QStringLiteral("ten") << 0;
+    QTest::newRow("minus one") << QStringLiteral("-1") << 0;
+    QTest::newRow("lowest short") << QStringLiteral("-32768") << 0;
+    QTest::newRow("beyond 32767") << QStringLiteral("32768") << 0;
+    QTest::newRow("fraction") << QStringLiteral("1.5") << 0;
+}
+
+void TestSequencer::repeatText() {
+    QFETCH(QString, text);
+    QFETCH(int, cycles);
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(QTest::qWaitForWindowActive(&rig.ui.window));
+    rig.ui.answer()->append(QStringLiteral("old<LF>"));
+    rig.repeat()->setText(text); // past the validator, as a paste or a script could
+    rig.ui.click("SendTCPMultiple");
+
+    if (cycles == 0) {
+        QCOMPARE(rig.ui.sendMode(), quint8(0));
+        QCOMPARE(rig.repeatsLeft(), qint16(0));
+        QVERIFY(!rig.timer()->isActive());
+        QVERIFY(rig.sendMultipleEnabled());
+        QCOMPARE(rig.ui.answer()->text(), QStringLiteral("old<LF>"));
+        QVERIFY(rig.repeat()->hasFocus());
+        QCOMPARE(rig.repeat()->selectedText(), text);
+        QCOMPARE(rig.repeat()->text(), text);
+        QVERIFY(rig.peer.received().isEmpty());
+        return;
+    }
+    QCOMPARE(rig.repeatsLeft(), qint16(cycles - 1));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QCOMPARE(rig.peer.lines(), cycleLines(cycles));
+    QCOMPARE(rig.repeat()->text(), QStringLiteral("0"));
+
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(cycles + 1), Patience);
+}
+
+// What the operator can type is what a click accepts: no sign, no group
+// separator, whatever the locale.
+void TestSequencer::typingTakesDigitsOnly() {
+    SequenceRig rig;
+    rig.repeat()->clear();
+    QTest::keyClicks(rig.repeat(), QStringLiteral("-1,0 0"));
+    QCOMPARE(rig.repeat()->text(), QStringLiteral("100"));
+}
+
+// Edits made during a run reach the later queries; an empty box goes out as
+// a bare LF.
+void TestSequencer::readsEachQueryBoxWhenItsQueryIsSent() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QLineEdit *first = rig.ui.edit("SendMultiple1");
+    QLineEdit *second = rig.ui.edit("SendMultiple2");
+    rig.ui.edit("SendMultiple3")->clear();
+
+    rig.repeat()->setText(QStringLiteral("1"));
+
+    QObject watcher;
+    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+        if (rig.repeatsLeft() == 1)
+            second->setText(QStringLiteral("edited during the first cycle"));
+    });
+    connect(rig.repeat(), &QLineEdit::textChanged, &watcher, [&] {
+        first->setText(QStringLiteral("*stb?"));
+        second->setText(QStringLiteral("edited between cycles"));
+    });
+
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.received(),
+                              QByteArray("measure:voltage?\nedited during the first cycle\n\n"
+                                         "*stb?\nedited between cycles\n\n"),
+                              Patience);
+}
+
+// A completion does not say which send it belongs to: the service command's
+// completion counts as a step, so the run ends one completion early.
+void TestSequencer::serviceButtonAdvancesRunOneStep_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("Force SRQ") << QByteArray("ForceInt") << QByteArray(Vexa::ForceSrqCommand);
+    QTest::newRow("Clear Error") << QByteArray("ClearError") << QByteArray(Vexa::ClearErrorCommand);
+}
+
+void TestSequencer::serviceButtonAdvancesRunOneStep() {
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, command);
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QObject watcher;
+    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+        rig.ui.click(button.constData());
+    });
+
+    rig.repeat()->setText(QStringLiteral("0"));
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QVERIFY(!rig.timer()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(),
+                              (QList<QByteArray>{Voltage, command, Current, Power}), Patience);
+}
+
+// Send single ends the run and stops the timer, so the first query is not
+// sent on and on; Send Multiple comes back with the next connect only.
+void TestSequencer::sendSingleEndsRun() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    int completions = 0;
+    QObject watcher;
+    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+        rig.ui.click("SendTCPSingle");
+    });
+    connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
+        if (remaining == 0)
+            ++completions;
+    });
+
+    rig.repeat()->setText(QStringLiteral("3"));
+    rig.ui.click("SendTCPMultiple");
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 2, Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QVERIFY(!rig.timer()->isActive());
+    QVERIFY(rig.ui.button("SendTCPSingle")->isEnabled());
+    QVERIFY(!rig.sendMultipleEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), (QList<QByteArray>{Voltage, "*idn?"}), Patience);
+
+    QVERIFY(rig.reconnect());
+    QVERIFY(rig.sendMultipleEnabled());
+    QCOMPARE(completions, 2);
+    QCOMPARE(rig.peer.lines().size(), 2);
+}
+
+// The run's state survives a disconnect; ticks in between send nothing and
+// warn of nothing. After the next connect a click starts afresh from the
+// Repeat box, before any tick of the old run.
+void TestSequencer::disconnectLeavesRunAsItIs() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    rig.repeat()->setText(QStringLiteral("5"));
+    rig.ui.click("SendTCPMultiple");
+    rig.ui.click("Disconnect");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+
+    QSignalSpy ticks(rig.timer(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(1));
+    QCOMPARE(rig.repeatsLeft(), qint16(5));
+    QVERIFY(rig.timer()->isActive());
+    QCOMPARE(rig.repeat()->text(), QStringLiteral("5"));
+    QVERIFY(!rig.sendMultipleEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.peer.hasClient(), Patience);
+    QVERIFY(rig.peer.received().isEmpty());
+
+    rig.repeat()->setText(QStringLiteral("0"));
+    bool enabledOnConnect = false;
+    QObject watcher;
+    connect(rig.link(), &TcpLink::connected, &watcher, [&] {
+        enabledOnConnect = rig.sendMultipleEnabled();
+        rig.ui.click("SendTCPMultiple");
+    });
+    QVERIFY(rig.connect());
+    QVERIFY(enabledOnConnect);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(1), Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QVERIFY(!rig.timer()->isActive());
+}
+
+QTEST_MAIN(TestSequencer)
+#include "tst_sequencer.moc"
