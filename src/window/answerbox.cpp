@@ -1,5 +1,7 @@
 #include "answerbox.h"
+#include "answerboxaccessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -11,15 +13,19 @@ constexpr int HorizontalMargin = 2; // as QLineEdit
 
 AnswerBox::AnswerBox(QWidget *parent)
     : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintTimer.setSingleShot(true);
     repaintTimer.setInterval(FrameInterval);
-    connect(&repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&repaintTimer, &QTimer::timeout, this, &AnswerBox::showChanges);
+    AnswerBoxAccessible::installFactory();
 }
 
 QString AnswerBox::text() const {
     return held.right(Capacity);
+}
+
+QString AnswerBox::shownText() const {
+    return held.right(qMax(0, width()));
 }
 
 void AnswerBox::append(const QString &piece) {
@@ -73,4 +79,14 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
 void AnswerBox::scheduleRepaint() {
     if (!repaintTimer.isActive())
         repaintTimer.start();
+}
+
+// Screen readers hear of changes as the eye sees them: once a frame.
+void AnswerBox::showChanges() {
+    update();
+    if (!QAccessible::isActive())
+        return;
+    const QString shown = shownText();
+    AnswerBoxAccessible::announceChange(this, announced, shown);
+    announced = shown;
 }

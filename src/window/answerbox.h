@@ -21,6 +21,9 @@ public:
     QString text() const;
     void append(const QString &piece);
     void clear();
+    // What the box shows: its newest characters, as many as it is pixels
+    // wide, since no character is narrower than a pixel.
+    QString shownText() const;
 
     QSize sizeHint() const override;
 
@@ -29,10 +32,13 @@ protected:
 
 private:
     void scheduleRepaint();
+    void showChanges();
 
     // Trimmed to Capacity only once it holds twice that, so that appending
     // costs time in proportion to what is appended.
     QString held;
     // Many arrivals within one frame give one repaint.
     QTimer repaintTimer;
+    // What screen readers were last told the box shows.
+    QString announced;
 };
