@@ -9,6 +9,12 @@ TcpLink::TcpLink(quint16 remotePort, QObject *parent)
     connect(&socket, &QTcpSocket::bytesWritten, this, &TcpLink::reportBytesWritten);
 }
 
+// Going away is a close of our own: the socket's destructor would otherwise
+// report it as the peer's, into an owner that is being destroyed.
+TcpLink::~TcpLink() {
+    close();
+}
+
 void TcpLink::connectToRemoteHost() {
     close();
     socket.connectToHost(host, port);
@@ -57,9 +63,10 @@ void TcpLink::reportDataArrival() {
 
 void TcpLink::reportBytesWritten(qint64 bytes) {
     bytesWritten += bytes;
-    // A handler may send again from within a report, which appends to
-    // sendEnds; that new send is not written yet and so is not reported here.
-    while (!sendEnds.empty()) {
+    // A send is reported once some of it has gone out. A handler may send
+    // again from within a report; that send is not written yet, so its
+    // reports come with a later bytesWritten(), after the handler's return.
+    while (!sendEnds.empty() && bytesWritten > currentSendStart) {
         const qint64 end = sendEnds.front();
         const qint64 remaining = qMax<qint64>(0, end - bytesWritten);
         const qint64 sent = qMin(end, bytesWritten) - currentSendStart;

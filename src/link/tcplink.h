@@ -22,6 +22,7 @@ class TcpLink : public QObject {
 
 public:
     explicit TcpLink(quint16 remotePort = Vexa::Port, QObject *parent = nullptr);
+    ~TcpLink() override;
 
     QString remoteHost() const { return host; }
     void setRemoteHost(const QString &hostName) { host = hostName; }
@@ -48,7 +49,8 @@ signals:
     // The instrument closed the connection.
     void closed();
     void dataArrival(qint64 bytesTotal);
-    // Progress of the oldest unfinished send.
+    // Progress of the oldest unfinished send: how much of it has gone out,
+    // and how much of it is left.
     void sendProgress(qint64 bytesSent, qint64 bytesRemaining);
 
 private:
@@ -58,7 +60,8 @@ private:
     void reportBytesWritten(qint64 bytes);
     void forgetSends();
 
-    QTcpSocket socket;
+    // A child, so that tools and tests can find it and see its state.
+    QTcpSocket socket{this};
     QString host = QStringLiteral("0.0.0.0");
     quint16 port;
 

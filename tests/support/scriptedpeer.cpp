@@ -51,7 +51,8 @@ void ScriptedPeer::setReading(bool enabled) {
 
 void ScriptedPeer::acceptClient() {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
-        if (client) {
+        // A client that has gone but is not deleted yet makes way for the next.
+        if (hasClient()) {
             socket->abort();
             socket->deleteLater();
             continue;
