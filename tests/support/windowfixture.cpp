@@ -44,11 +44,17 @@ void WindowFixture::typeLoopbackAddress() {
     QTest::keyClicks(address, QStringLiteral("127.0.0.1"));
 }
 
-bool WindowFixture::connectToLoopback() {
+bool WindowFixture::pressConnectOnLoopback() {
     typeLoopbackAddress();
     if (edit("ipaddress")->text() != QLatin1String("127.0.0.1"))
         return false;
     click("Connect");
+    return true;
+}
+
+bool WindowFixture::connectToLoopback() {
+    if (!pressConnectOnLoopback())
+        return false;
     return QTest::qWaitFor(
         [this] {
             return state() == QLatin1String("Connected");

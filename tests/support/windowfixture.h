@@ -27,6 +27,9 @@ public:
 
     // Replaces the IP box's text with the loopback address.
     void typeLoopbackAddress();
+    // Types the loopback address and presses Connect, without waiting;
+    // false, and nothing pressed, if the box does not read 127.0.0.1.
+    bool pressConnectOnLoopback();
     // Types the loopback address, presses Connect, and waits for "Connected".
     bool connectToLoopback();
     // Clicks a button with the mouse, as the operator would.
