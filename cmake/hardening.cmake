@@ -1,0 +1,27 @@
+# Builds that look for faults rather than builds to ship; both need clang.
+option(VEXA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VEXA_FUZZ "Also build the libFuzzer targets of fuzz/ (with the sanitizers)" OFF)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Qt Test's QTEST_MAIN passes nothing to a variadic macro, which clang's
+    # -Wpedantic reports in every test.
+    add_compile_options(-Wno-gnu-zero-variadic-macro-arguments)
+endif()
+
+if(VEXA_SANITIZE OR VEXA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VEXA_SANITIZE and VEXA_FUZZ need clang, e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+    endif()
+    # Undefined behaviour stops the program like a memory fault does, so a
+    # test cannot pass over it with a message on stderr.
+    set(vexa_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_compile_options(${vexa_sanitizers})
+    add_link_options(${vexa_sanitizers})
+endif()
+
+if(VEXA_FUZZ)
+    # Coverage for every library the fuzz targets link; the libFuzzer main
+    # itself is linked into fuzz/ only.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
