@@ -62,7 +62,7 @@ quint16 VexaEth::serviceRequestPort() const {
 
 void VexaEth::keyPressEvent(QKeyEvent *event) {
     // A dialog closes on Escape; this window ends only when it is closed.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->matches(QKeySequence::Cancel)) {
         event->ignore();
         return;
     }
