@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
+
 namespace {
 constexpr int FrameInterval = 16;   // ms, one frame at 60 Hz
 constexpr int HorizontalMargin = 2; // as QLineEdit
@@ -21,29 +23,68 @@ AnswerBox::AnswerBox(QWidget *parent)
 }
 
 QString AnswerBox::text() const {
-    return held.right(Capacity);
+    return newest(held);
 }
 
 QString AnswerBox::shownText() const {
-    return held.right(qMax(0, width()));
+    return newest(width());
 }
 
 void AnswerBox::append(const QString &piece) {
     if (piece.isEmpty())
         return;
-    if (piece.size() >= Capacity) {
-        held = piece.right(Capacity);
+    // Of a piece longer than the ring only its newest characters can stay.
+    const QStringView kept =
+        piece.size() > Capacity ? QStringView(piece).last(Capacity) : QStringView(piece);
+    qsizetype at = (oldest + held) % Capacity;
+    for (qsizetype done = 0; done < kept.size();) {
+        const qsizetype run = qMin(kept.size() - done, Capacity - at);
+        std::copy_n(kept.data() + done, run, ring.begin() + at);
+        done += run;
+        at = (at + run) % Capacity;
+    }
+    if (held + kept.size() > Capacity) {
+        oldest = at; // full: the oldest character follows the newest
+        held = Capacity;
     } else {
-        held += piece;
-        if (held.size() > 2 * Capacity)
-            held.remove(0, held.size() - Capacity);
+        held += kept.size();
     }
     scheduleRepaint();
 }
 
 void AnswerBox::clear() {
-    held.clear();
+    oldest = 0;
+    held = 0;
     scheduleRepaint();
+}
+
+QString AnswerBox::newest(qsizetype count) const {
+    count = qBound(qsizetype(0), count, held);
+    const qsizetype start = (oldest + held - count) % Capacity;
+    const qsizetype firstRun = qMin(count, Capacity - start);
+    QString text;
+    text.reserve(count);
+    text.append(ring.data() + start, firstRun);
+    text.append(ring.data(), count - firstRun);
+    return text;
+}
+
+// The newest characters that fill room pixels, as the box shows them. Only
+// these are laid out, which keeps a repaint cheap however much the box
+// holds: a first guess from the average character width, doubled while
+// it falls short. Control characters show as spaces, as in a QLineEdit,
+// so none is narrower than a pixel and room characters always suffice.
+QString AnswerBox::tailFilling(const QFontMetrics &metrics, int room, int *advance) const {
+    for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
+        QString tail = newest(count);
+        for (QChar &c : tail) {
+            if (c.unicode() < 0x20 && c != u'\t')
+                c = u' ';
+        }
+        *advance = metrics.horizontalAdvance(tail);
+        if (*advance >= room || tail.size() == held || count >= room)
+            return tail;
+    }
 }
 
 QSize AnswerBox::sizeHint() const {
@@ -63,12 +104,10 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
 
     QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
-    // No character is narrower than a pixel, so this tail fills the box;
-    // drawing only it keeps a repaint cheap however much the box holds.
-    const QString tail = held.right(qMax(0, contents.width()));
-    const Qt::Alignment alignment = painter.fontMetrics().horizontalAdvance(tail) > contents.width()
-                                        ? Qt::AlignRight
-                                        : Qt::AlignLeft;
+    int advance = 0;
+    const QString tail = tailFilling(painter.fontMetrics(), contents.width(), &advance);
+    // The newest text stays in view: once it overflows, its start goes.
+    const Qt::Alignment alignment = advance > contents.width() ? Qt::AlignRight : Qt::AlignLeft;
     // Display-only, yet the replies must stay readable: draw with the
     // active text colour even while the box is disabled.
     painter.setPen(palette().color(QPalette::Active, QPalette::Text));

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 // The single-line, display-only Answer box. Unlike a QLineEdit, which lays
 // out its whole text on every change and keeps at most maxLength()
 // characters, it holds the newest Capacity characters and draws only the
@@ -12,7 +14,7 @@ class AnswerBox : public QWidget {
     Q_OBJECT
 
 public:
-    // The box keeps at least this many of the newest characters; older ones go first.
+    // The box keeps this many of the newest characters; older ones go first.
     static constexpr qsizetype Capacity = 1 << 18;
 
     explicit AnswerBox(QWidget *parent = nullptr);
@@ -31,12 +33,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The newest count characters, oldest first.
+    QString newest(qsizetype count) const;
+    QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
     void scheduleRepaint();
     void showChanges();
 
-    // Trimmed to Capacity only once it holds twice that, so that appending
-    // costs time in proportion to what is appended.
-    QString held;
+    // A ring of Capacity characters, taken once when the box is made:
+    // appending costs what is appended, and the box's memory stays the same
+    // however long the instrument streams.
+    std::vector<QChar> ring = std::vector<QChar>(Capacity);
+    qsizetype oldest = 0; // where in the ring the oldest character is
+    qsizetype held = 0;   // how many characters the ring holds
     // Many arrivals within one frame give one repaint.
     QTimer repaintTimer;
     // What screen readers were last told the box shows.
