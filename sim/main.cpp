@@ -1,0 +1,85 @@
+// vexa-sim: a stand-in for the VEXA-ETH instrument interface, so the program
+// can be run and tested without an instrument.
+
+#include "session.h"
+#include "simulator.h"
+#include "trafficlog.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+std::optional<quint16> portFrom(const QString &text) {
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port > 65535)
+        return std::nullopt;
+    return quint16(port);
+}
+
+int fail(const QString &message) {
+    QTextStream(stderr) << "vexa-sim: " << message << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vexa-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_SIM_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulates the VEXA-ETH interface of a Morvane instrument."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Accept commands on <address>."),
+                                          QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Accept commands on TCP <port>; 0 picks a free one."),
+        QStringLiteral("port"), QString::number(Vexa::Port));
+    const QCommandLineOption srqPortOption(
+        QStringLiteral("srq-port"),
+        QStringLiteral("Send service requests to UDP <port> of the client."),
+        QStringLiteral("port"), QString::number(Vexa::Port));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Log every line in and out on stderr."));
+    parser.addOptions({listenOption, portOption, srqPortOption, verboseOption});
+    parser.process(app);
+
+    const QHostAddress address(parser.value(listenOption));
+    if (address.isNull())
+        return fail(QStringLiteral("not an IP address: ") + parser.value(listenOption));
+    const auto port = portFrom(parser.value(portOption));
+    if (!port)
+        return fail(QStringLiteral("not a port: ") + parser.value(portOption));
+    const auto srqPort = portFrom(parser.value(srqPortOption));
+    if (!srqPort || *srqPort == 0)
+        return fail(QStringLiteral("not a port: ") + parser.value(srqPortOption));
+
+    QFile log;
+    Simulator simulator;
+    simulator.setServiceRequestPort(*srqPort);
+    if (!simulator.listen(address, *port)) {
+        return fail(QStringLiteral("cannot listen on %1: %2")
+                        .arg(Session::nameOf(address, *port), simulator.errorString()));
+    }
+
+    if (parser.isSet(verboseOption) &&
+        log.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        new TrafficLog(&simulator, &log, &simulator);
+
+    QTextStream(stdout) << "vexa-sim listening on "
+                        << Session::nameOf(simulator.serverAddress(), simulator.serverPort())
+                        << Qt::endl;
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// One client connection: frames its command lines, feeds them to its own
+// instrument and writes the replies back.
+
+#include "instrument.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+class QTcpSocket;
+
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    // The longest line accepted, not counting its LF and an optional CR.
+    static constexpr qsizetype MaxLineLength = 64 * 1024;
+    // Reading stops while more replies than this wait for the client.
+    static constexpr qint64 MaxPendingOutput = 256 * 1024;
+
+    Session(QTcpSocket *socket, quint32 seed, QObject *parent = nullptr);
+
+    // "address:port", with brackets around an IPv6 address.
+    static QString nameOf(const QHostAddress &address, quint16 port);
+
+    QString peerName() const;
+
+signals:
+    // The line as received, without its LF.
+    void lineReceived(const QByteArray &line);
+    void lineDiscarded();
+    // The reply as written, without its LF.
+    void replySent(const QByteArray &reply);
+    void serviceRequested(quint8 statusByte, const QHostAddress &peer);
+    void readingPaused();
+    void readingResumed();
+    // The client has gone; the session can be deleted.
+    void finished(const QString &peerName);
+
+private:
+    void readLines();
+    void pauseReading();
+    void resumeReading();
+    void takeLine(const QByteArray &line);
+    void rejectOverlongLine();
+    void requestService();
+    void finish();
+
+    QTcpSocket *m_socket = nullptr;
+    Instrument m_instrument;
+    QString m_peerName;
+    QByteArray m_line;
+    bool m_discarding = false;
+    bool m_paused = false;
+};
