@@ -40,6 +40,9 @@ void VexaEth::openServiceRequestNotice() {
 }
 
 void VexaEth::showPendingServiceRequest() {
+    // The dismissed box deletes itself only later; until then it must not
+    // count as open, or a request arriving meanwhile would get no notice.
+    serviceRequestNotice = nullptr;
     if (!serviceRequestNoticePending)
         return;
     serviceRequestNoticePending = false;
