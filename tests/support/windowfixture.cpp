@@ -6,8 +6,8 @@ namespace {
 constexpr int Patience = 10000; // ms
 }
 
-WindowFixture::WindowFixture(quint16 instrumentPort)
-    : window(instrumentPort, 0) {
+WindowFixture::WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort)
+    : window(instrumentPort, serviceRequestPort) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("WindowFixture: the window was not exposed");

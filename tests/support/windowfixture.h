@@ -8,13 +8,14 @@
 #include <QPushButton>
 
 // A fresh window for one test, speaking to a loopback instrument on the
-// given port and receiving service requests on a free UDP port.
+// given port and receiving service requests on a free UDP port (or on the
+// one given, to see what happens when it is taken).
 //
 // The IP box starts at the instrument's default, a private-range address;
 // tests never press Connect on it. connectToLoopback() types 127.0.0.1 first.
 class WindowFixture {
 public:
-    explicit WindowFixture(quint16 instrumentPort);
+    explicit WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort = 0);
 
     VexaEth window;
 
