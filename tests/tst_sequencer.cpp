@@ -14,9 +14,9 @@ namespace {
 
 constexpr int Patience = 10000; // ms
 
-const QByteArray Voltage = QByteArrayLiteral("measure:voltage?");
-const QByteArray Current = QByteArrayLiteral("measure:current?");
-const QByteArray Power = QByteArrayLiteral("measure:power?");
+constexpr char Voltage[] = "measure:voltage?";
+constexpr char Current[] = "measure:current?";
+constexpr char Power[] = "measure:power?";
 
 // The lines of that many whole cycles of the default queries.
 QList<QByteArray> cycleLines(int count) {
