@@ -32,7 +32,7 @@ bool TcpLink::isConnected() const {
 }
 
 bool TcpLink::sendData(const QByteArray &line) {
-    if (!isConnected() || line.isEmpty())
+    if (!isConnected() || line.isEmpty() || sendEnds.size() >= MaxUnfinishedSends)
         return false;
     if (socket.write(line) != line.size())
         return false;

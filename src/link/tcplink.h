@@ -38,8 +38,14 @@ public:
     bool isConnected() const;
 
     // Hands one whole command line to the socket. Returns false, and
-    // reports nothing, when there is no connection to send it on.
+    // reports nothing, when there is no connection to send it on, or while
+    // MaxUnfinishedSends sends have not gone out yet.
     bool sendData(const QByteArray &line);
+
+    // A peer that stops reading must not make the program hold ever more
+    // (the window's resend timer would offer a query every 10 ms); a few
+    // unfinished sends are normal, dozens mean that nothing goes out.
+    static constexpr std::size_t MaxUnfinishedSends = 32;
 
     // All bytes received and not yet taken.
     QByteArray getData();
