@@ -305,6 +305,7 @@ void TestHostileClients::vanishingClients() {
     QFETCH(bool, reset);
     QFETCH(bool, waitForPause);
 
+    const int seenBefore = opened + refused;
     for (int i = 0; i < count; ++i) {
         const auto client = connectClient();
         QVERIFY(client->state() == QAbstractSocket::ConnectedState);
@@ -322,6 +323,9 @@ void TestHostileClients::vanishingClients() {
         else
             client->disconnectFromHost();
     }
+    // Clients gone before the simulator took them up are still to be taken
+    // up, and each may be served or refused while the others wait.
+    QTRY_COMPARE_WITH_TIMEOUT(opened + refused - seenBefore, count, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(openSessions(), 0, Patience);
     checkMemory("vanishing clients",
                 QStringLiteral("%1 clients, %2 bytes each").arg(count).arg(sent.size()));
