@@ -27,10 +27,10 @@ constexpr qint64 MiB = 1024 * 1024;
 // what it was sent.
 constexpr double MemoryBound = 8; // MiB
 
-const QByteArray Identity = "Morvane,VEXA-ETH Simulator,SIM-0001," VEXA_SIM_VERSION "\n";
-const QByteArray NoError = "0,\"No error\"\n";
-const QByteArray TooMuchData = "-223,\"Too much data\"\n";
-const QByteArray UndefinedHeader = "-113,\"Undefined header\"\n";
+constexpr char Identity[] = "Morvane,VEXA-ETH Simulator,SIM-0001," VEXA_SIM_VERSION "\n";
+constexpr char NoError[] = "0,\"No error\"\n";
+constexpr char TooMuchData[] = "-223,\"Too much data\"\n";
+constexpr char UndefinedHeader[] = "-113,\"Undefined header\"\n";
 
 QByteArray allBytesButLineEnd() {
     QByteArray bytes;
@@ -99,9 +99,9 @@ void TestHostileClients::initTestCase() {
     QVERIFY2(simulator.waitForStarted(Patience), qPrintable(simulator.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(simulator.canReadLine(), Patience);
     const QString listening = QString::fromLatin1(simulator.readLine()).trimmed();
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^vexa-sim listening on 127\\.0\\.0\\.1:(\\d+)$"))
-            .match(listening);
+    static const QRegularExpression announcement(
+        QStringLiteral("^vexa-sim listening on 127\\.0\\.0\\.1:(\\d+)$"));
+    const QRegularExpressionMatch match = announcement.match(listening);
     QVERIFY2(match.hasMatch(), qPrintable(listening));
     port = quint16(match.captured(1).toUInt());
 }
@@ -166,7 +166,7 @@ QByteArray TestHostileClients::ask(QTcpSocket &client, const QByteArray &lines, 
 
 void TestHostileClients::roundTrip() {
     const auto client = connectClient();
-    QCOMPARE(ask(*client, "*idn?\n"), Identity);
+    QCOMPARE(ask(*client, "*idn?\n"), QByteArray(Identity));
 }
 
 bool TestHostileClients::stream(QTcpSocket &client, const QByteArray &chunk, qint64 total) {
@@ -199,7 +199,7 @@ void TestHostileClients::endlessLine() {
     const int discardedBefore = discarded;
     const auto client = connectClient();
     QVERIFY(stream(*client, QByteArray(MiB, 'x'), total));
-    QCOMPARE(ask(*client, "\nsyst:err?\n*idn?\n", 2), TooMuchData + Identity);
+    QCOMPARE(ask(*client, "\nsyst:err?\n*idn?\n", 2), QByteArray(TooMuchData) + Identity);
     QCOMPARE(discarded, discardedBefore + 1);
     checkMemory("100 MiB without a line end", QStringLiteral("%1 bytes").arg(total));
 }
@@ -210,14 +210,17 @@ void TestHostileClients::oddLines_data() {
 
     const QByteArray query = "*idn?";
     QTest::newRow("a 64 KiB query")
-        << query + QByteArray(Session::MaxLineLength - query.size(), ' ') << Identity + NoError;
+        << query + QByteArray(Session::MaxLineLength - query.size(), ' ')
+        << QByteArray(Identity) + NoError;
     QTest::newRow("a 64 KiB query and a CR")
         << query + QByteArray(Session::MaxLineLength - query.size(), ' ') + '\r'
-        << Identity + NoError;
+        << QByteArray(Identity) + NoError;
     QTest::newRow("a byte over 64 KiB")
-        << query + QByteArray(Session::MaxLineLength + 1 - query.size(), ' ') << TooMuchData;
-    QTest::newRow("NUL and high bytes") << allBytesButLineEnd() << UndefinedHeader;
-    QTest::newRow("NULs inside a query") << QByteArray("*idn?\0\0", 7) << UndefinedHeader;
+        << query + QByteArray(Session::MaxLineLength + 1 - query.size(), ' ')
+        << QByteArray(TooMuchData);
+    QTest::newRow("NUL and high bytes") << allBytesButLineEnd() << QByteArray(UndefinedHeader);
+    QTest::newRow("NULs inside a query")
+        << QByteArray("*idn?\0\0", 7) << QByteArray(UndefinedHeader);
 }
 
 // Each line is answered or reported in the error queue, and the connection
@@ -227,7 +230,7 @@ void TestHostileClients::oddLines() {
     QFETCH(QByteArray, replies);
     const auto client = connectClient();
     QCOMPARE(ask(*client, line + "\nsyst:err?\n", int(replies.count('\n'))), replies);
-    QCOMPARE(ask(*client, "*idn?\n"), Identity);
+    QCOMPARE(ask(*client, "*idn?\n"), QByteArray(Identity));
     checkMemory("odd line", QStringLiteral("%1 bytes").arg(line.size() + 1));
 }
 
@@ -249,9 +252,9 @@ void TestHostileClients::floodWithoutReading() {
 
     client->setReadBufferSize(0);
     QByteArray replies;
-    QTRY_VERIFY_WITH_TIMEOUT((replies += client->readAll()).size() >= count * Identity.size(),
-                             Patience);
-    QVERIFY(replies == Identity.repeated(count));
+    const QByteArray expected = QByteArray(Identity).repeated(count);
+    QTRY_VERIFY_WITH_TIMEOUT((replies += client->readAll()).size() >= expected.size(), Patience);
+    QVERIFY(replies == expected);
 }
 
 // Beyond its limit the simulator refuses clients at once; those it serves

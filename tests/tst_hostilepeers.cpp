@@ -18,6 +18,7 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int Patience = 60000; // ms
 constexpr qint64 MiB = 1024 * 1024;
 
-const QByteArray Identity = "Morvane,VEXA-ETH Simulator,SIM-0001,1.0.0\n";
+constexpr char Identity[] = "Morvane,VEXA-ETH Simulator,SIM-0001,1.0.0\n";
 
 // What the Answer box must show for these bytes: each byte as the character
 // of the same code, each LF as "<LF>".
@@ -54,6 +55,11 @@ QList<QMessageBox *> shownNotices(const QWidget &window) {
             shown.append(box);
     }
     return shown;
+}
+
+void dismissNotice(const QWidget &window) {
+    const QList<QMessageBox *> notices = shownNotices(window);
+    QTest::mouseClick(notices.constFirst()->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
 qint64 ownPid() {
@@ -121,10 +127,14 @@ void TestHostilePeers::roundTrip() {
 void TestHostilePeers::endlessReply() {
     constexpr qint64 total = 100 * MiB;
     constexpr qint64 window = 4 * MiB; // what may be on its way at once
+    // Each arrival reports what waits, and the window takes all of it.
+    QSignalSpy arrivals(link(), &TcpLink::dataArrival);
     qint64 received = 0;
-    connect(link(), &TcpLink::dataArrival, this, [&received](qint64 bytes) {
-        received += bytes;
-    });
+    const auto receivedSoFar = [&] {
+        while (!arrivals.isEmpty())
+            received += arrivals.takeFirst().constFirst().toLongLong();
+        return received;
+    };
 
     const double baseline = ResidentMemory::current(ownPid());
     QVERIFY(ResidentMemory::resetPeak(ownPid()));
@@ -132,12 +142,12 @@ void TestHostilePeers::endlessReply() {
     for (qint64 sent = 0; sent < total; sent += chunk.size()) {
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return sent - received < window;
+                return sent - receivedSoFar() < window;
             },
             Patience));
         peer->send(chunk);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(received, total, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedSoFar(), total, Patience);
     const double peak = ResidentMemory::peak(ownPid());
     report("100 MiB without a line end", QStringLiteral("%1 bytes").arg(total), baseline, peak);
 
@@ -172,7 +182,7 @@ void TestHostilePeers::brokenConnection_data() {
 // What arrived before the break stays shown; a new connection works.
 void TestHostilePeers::brokenConnection() {
     QFETCH(bool, reset);
-    const QByteArray half = Identity.left(11);
+    const QByteArray half = QByteArray(Identity).left(11);
     peer->send(half);
     QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), shown(half), Patience);
 
@@ -205,21 +215,23 @@ void TestHostilePeers::peerThatNeverReads() {
         ui->click("SendTCPSingle");
         // A refused send leaves the button enabled; a send that is taken
         // but never finishes leaves it disabled.
-        stalled = sendSingle->isEnabled() ||
-                  !QTest::qWaitFor([sendSingle] { return sendSingle->isEnabled(); }, 2000);
+        stalled = sendSingle->isEnabled() || !QTest::qWaitFor(
+                                                 [sendSingle] {
+                                                     return sendSingle->isEnabled();
+                                                 },
+                                                 2000);
     }
 
     ui->edit("SendMultiple1")->setText(longLine);
     ui->edit("RepeatCounter")->setText(QStringLiteral("32767"));
     auto *timer = ui->window.findChild<QTimer *>(QStringLiteral("ResendTimer"));
     QVERIFY(timer);
-    int ticks = 0;
-    connect(timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    QSignalSpy ticks(timer, &QTimer::timeout);
     ui->click("SendTCPMultiple");
     const double baseline = ResidentMemory::current(ownPid());
     QVERIFY(ResidentMemory::resetPeak(ownPid()));
-    const int stalledAt = ticks;
-    QTRY_VERIFY_WITH_TIMEOUT(ticks - stalledAt >= 300, Patience);
+    const qsizetype stalledAt = ticks.size();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() - stalledAt >= 300, Patience);
     const double peak = ResidentMemory::peak(ownPid());
     QCOMPARE(ui->sendMode(), quint8(1));
     report("a peer that never reads, during a sequence",
@@ -227,7 +239,7 @@ void TestHostilePeers::peerThatNeverReads() {
                           "resend timer offering one of them")
                .arg(singles)
                .arg(longLine.size() + 1)
-               .arg(ticks - stalledAt),
+               .arg(ticks.size() - stalledAt),
            baseline, peak);
     if (ResidentMemory::isMeaningful)
         QVERIFY2(peak - baseline < 4, "unsent queries piled up in the window");
@@ -296,10 +308,10 @@ void TestHostilePeers::datagramFlood() {
            baseline, peak);
 
     QCOMPARE(shownNotices(ui->window).size(), 1);
-    QTest::mouseClick(shownNotices(ui->window).first()->button(QMessageBox::Ok), Qt::LeftButton);
+    dismissNotice(ui->window);
     // The requests that came while it was open give one more notice, and only one.
     QTRY_COMPARE_WITH_TIMEOUT(shownNotices(ui->window).size(), 1, Patience);
-    QTest::mouseClick(shownNotices(ui->window).first()->button(QMessageBox::Ok), Qt::LeftButton);
+    dismissNotice(ui->window);
     QTRY_COMPARE_WITH_TIMEOUT(shownNotices(ui->window).size(), 0, Patience);
     if (ResidentMemory::isMeaningful)
         QVERIFY2(peak - baseline < 32, "the window's memory grew with the flood");
@@ -336,7 +348,7 @@ void TestHostilePeers::closedWindow() {
         instrument.writeDatagram(request + char(69), QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(ui->edit("STBRegBox")->text(), QStringLiteral("69"), Patience);
     }
-    peer->send(Identity.left(11));
+    peer->send(QByteArray(Identity).left(11));
 
     ui->window.close();
     ui.reset();
