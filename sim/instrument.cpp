@@ -120,8 +120,8 @@ const Instrument::Command Instrument::commands[] = {
 };
 
 Instrument::Instrument(quint32 seed)
-    : m_seed(seed)
-    , m_random(seed) {}
+    : firstSeed(seed)
+    , random(seed) {}
 
 QByteArray Instrument::execute(const QByteArray &line) {
     QByteArray response;
@@ -131,7 +131,7 @@ QByteArray Instrument::execute(const QByteArray &line) {
         raiseServiceRequests();
     }
     // The response is handed over with the return value.
-    m_messageAvailable = false;
+    messageAvailable = false;
     raiseServiceRequests();
     if (!response.isEmpty())
         response += '\n';
@@ -144,14 +144,14 @@ void Instrument::discardOverlongLine() {
 }
 
 std::optional<quint8> Instrument::takeServiceRequest() {
-    if (m_serviceRequests.isEmpty())
+    if (serviceRequests.isEmpty())
         return std::nullopt;
-    return m_serviceRequests.takeFirst();
+    return serviceRequests.takeFirst();
 }
 
 quint8 Instrument::statusByte() const {
     const quint8 summary = summaryBits();
-    return (summary & m_serviceRequestEnable) != 0 ? quint8(summary | RequestService) : summary;
+    return (summary & requestEnable) != 0 ? quint8(summary | RequestService) : summary;
 }
 
 // Units that fail stay in the error queue; the ones after them still run.
@@ -172,7 +172,7 @@ void Instrument::executeUnit(const QByteArray &unit, QByteArray &response) {
             if (!response.isEmpty())
                 response += ';';
             response += reply;
-            m_messageAvailable = true;
+            messageAvailable = true;
         }
         return;
     }
@@ -181,29 +181,29 @@ void Instrument::executeUnit(const QByteArray &unit, QByteArray &response) {
 
 // A full queue keeps its oldest entries and reports the loss in its last one.
 void Instrument::queueError(int code, const char *message) {
-    m_eventStatus |= eventFor(code);
-    if (m_errors.size() < ErrorQueueSize)
-        m_errors.append({code, message});
+    eventStatus |= eventFor(code);
+    if (errors.size() < ErrorQueueSize)
+        errors.append({code, message});
     else
-        m_errors.last() = {-350, "Queue overflow"};
+        errors.last() = {-350, "Queue overflow"};
 }
 
 // A request goes out whenever an enabled status bit newly becomes set.
 void Instrument::raiseServiceRequests() {
-    const quint8 requesting = summaryBits() & m_serviceRequestEnable;
-    const bool newReason = (requesting & ~m_requesting) != 0;
-    m_requesting = requesting;
-    if (newReason && m_serviceRequests.size() < MaxServiceRequests)
-        m_serviceRequests.append(statusByte());
+    const quint8 requesting = summaryBits() & requestEnable;
+    const bool newReason = (requesting & ~requestReasons) != 0;
+    requestReasons = requesting;
+    if (newReason && serviceRequests.size() < MaxServiceRequests)
+        serviceRequests.append(statusByte());
 }
 
 quint8 Instrument::summaryBits() const {
     quint8 bits = 0;
-    if (!m_errors.isEmpty())
+    if (!errors.isEmpty())
         bits |= ErrorAvailable;
-    if (m_messageAvailable)
+    if (messageAvailable)
         bits |= MessageAvailable;
-    if ((m_eventStatus & m_eventStatusEnable) != 0)
+    if ((eventStatus & eventEnable) != 0)
         bits |= EventSummary;
     return bits;
 }
@@ -241,8 +241,8 @@ std::optional<quint8> Instrument::byteParameter(const QByteArray &parameters) {
 
 // Voltage and current of one moment.
 Instrument::Sample Instrument::measure() {
-    const double voltage = NominalVoltage + VoltageSpread * (2 * m_random.generateDouble() - 1);
-    const double current = NominalCurrent + CurrentSpread * (2 * m_random.generateDouble() - 1);
+    const double voltage = NominalVoltage + VoltageSpread * (2 * random.generateDouble() - 1);
+    const double current = NominalCurrent + CurrentSpread * (2 * random.generateDouble() - 1);
     return {voltage, current};
 }
 
@@ -254,14 +254,14 @@ QByteArray Instrument::identify(const QByteArray &parameters) {
 // real instrument.
 QByteArray Instrument::reset(const QByteArray &parameters) {
     if (hasNoParameters(parameters))
-        m_random.seed(m_seed);
+        random.seed(firstSeed);
     return {};
 }
 
 QByteArray Instrument::clearStatus(const QByteArray &parameters) {
     if (hasNoParameters(parameters)) {
-        m_errors.clear();
-        m_eventStatus = 0;
+        errors.clear();
+        eventStatus = 0;
     }
     return {};
 }
@@ -269,12 +269,12 @@ QByteArray Instrument::clearStatus(const QByteArray &parameters) {
 // Bit 6 cannot be enabled: it is the request itself.
 QByteArray Instrument::setServiceRequestEnable(const QByteArray &parameters) {
     if (const auto value = byteParameter(parameters))
-        m_serviceRequestEnable = quint8(*value & ~RequestService);
+        requestEnable = quint8(*value & ~RequestService);
     return {};
 }
 
 QByteArray Instrument::serviceRequestEnable(const QByteArray &parameters) {
-    return hasNoParameters(parameters) ? QByteArray::number(m_serviceRequestEnable) : QByteArray();
+    return hasNoParameters(parameters) ? QByteArray::number(requestEnable) : QByteArray();
 }
 
 QByteArray Instrument::readStatusByte(const QByteArray &parameters) {
@@ -283,26 +283,26 @@ QByteArray Instrument::readStatusByte(const QByteArray &parameters) {
 
 QByteArray Instrument::setEventStatusEnable(const QByteArray &parameters) {
     if (const auto value = byteParameter(parameters))
-        m_eventStatusEnable = *value;
+        eventEnable = *value;
     return {};
 }
 
 QByteArray Instrument::eventStatusEnable(const QByteArray &parameters) {
-    return hasNoParameters(parameters) ? QByteArray::number(m_eventStatusEnable) : QByteArray();
+    return hasNoParameters(parameters) ? QByteArray::number(eventEnable) : QByteArray();
 }
 
 // Reading the register clears it.
 QByteArray Instrument::readEventStatus(const QByteArray &parameters) {
     if (!hasNoParameters(parameters))
         return {};
-    const quint8 events = m_eventStatus;
-    m_eventStatus = 0;
+    const quint8 events = eventStatus;
+    eventStatus = 0;
     return QByteArray::number(events);
 }
 
 QByteArray Instrument::operationComplete(const QByteArray &parameters) {
     if (hasNoParameters(parameters))
-        m_eventStatus |= OperationCompleteEvent;
+        eventStatus |= OperationCompleteEvent;
     return {};
 }
 
@@ -314,9 +314,9 @@ QByteArray Instrument::queryOperationComplete(const QByteArray &parameters) {
 QByteArray Instrument::nextError(const QByteArray &parameters) {
     if (!hasNoParameters(parameters))
         return {};
-    if (m_errors.isEmpty())
+    if (errors.isEmpty())
         return "0,\"No error\"";
-    const Error error = m_errors.takeFirst();
+    const Error error = errors.takeFirst();
     return QByteArray::number(error.code) + ",\"" + error.message + '"';
 }
 

@@ -80,13 +80,13 @@ private:
 
     static constexpr int MaxServiceRequests = 16;
 
-    quint32 m_seed = DefaultSeed;
-    QRandomGenerator m_random{DefaultSeed};
-    QList<Error> m_errors;
-    QList<quint8> m_serviceRequests;
-    quint8 m_serviceRequestEnable = 0;
-    quint8 m_eventStatus = 0;
-    quint8 m_eventStatusEnable = 0;
-    quint8 m_requesting = 0;
-    bool m_messageAvailable = false;
+    quint32 firstSeed = DefaultSeed;
+    QRandomGenerator random{DefaultSeed};
+    QList<Error> errors;
+    QList<quint8> serviceRequests;
+    quint8 requestEnable = 0;
+    quint8 eventStatus = 0;
+    quint8 eventEnable = 0;
+    quint8 requestReasons = 0;
+    bool messageAvailable = false;
 };

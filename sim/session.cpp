@@ -16,15 +16,15 @@ constexpr qsizetype LineCapacity = Session::MaxLineLength + 2;
 
 Session::Session(QTcpSocket *socket, quint32 seed, QObject *parent)
     : QObject(parent)
-    , m_socket(socket)
-    , m_instrument(seed)
-    , m_peerName(nameOf(socket->peerAddress(), socket->peerPort())) {
-    m_socket->setParent(this);
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_socket->setReadBufferSize(ReadBufferSize);
-    connect(m_socket, &QTcpSocket::readyRead, this, &Session::readLines);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::resumeReading);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Session::finish);
+    , connection(socket)
+    , instrument(seed)
+    , clientName(nameOf(socket->peerAddress(), socket->peerPort())) {
+    connection->setParent(this);
+    connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connection->setReadBufferSize(ReadBufferSize);
+    connect(connection, &QTcpSocket::readyRead, this, &Session::readLines);
+    connect(connection, &QTcpSocket::bytesWritten, this, &Session::resumeReading);
+    connect(connection, &QTcpSocket::disconnected, this, &Session::finish);
 }
 
 QString Session::nameOf(const QHostAddress &address, quint16 port) {
@@ -35,48 +35,48 @@ QString Session::nameOf(const QHostAddress &address, quint16 port) {
 }
 
 QString Session::peerName() const {
-    return m_peerName;
+    return clientName;
 }
 
 // Stops while the client leaves replies unread; resumeReading() goes on.
 void Session::readLines() {
-    while (m_socket->bytesAvailable() > 0) {
-        if (m_socket->bytesToWrite() > MaxPendingOutput) {
+    while (connection->bytesAvailable() > 0) {
+        if (connection->bytesToWrite() > MaxPendingOutput) {
             pauseReading();
             return;
         }
-        if (m_discarding) {
-            m_discarding = !m_socket->readLine(ReadBufferSize).endsWith('\n');
+        if (discarding) {
+            discarding = !connection->readLine(ReadBufferSize).endsWith('\n');
             continue;
         }
         // readLine() may return one byte less than asked for.
-        const QByteArray piece = m_socket->readLine(LineCapacity + 1 - m_line.size());
-        m_line += piece;
+        const QByteArray piece = connection->readLine(LineCapacity + 1 - partialLine.size());
+        partialLine += piece;
         if (piece.endsWith('\n')) {
-            m_line.chop(1);
-            takeLine(std::exchange(m_line, {}));
-        } else if (m_line.size() >= LineCapacity) {
-            m_line.clear();
-            m_discarding = true;
+            partialLine.chop(1);
+            takeLine(std::exchange(partialLine, {}));
+        } else if (partialLine.size() >= LineCapacity) {
+            partialLine.clear();
+            discarding = true;
             rejectOverlongLine();
         }
     }
     // Qt drops unwritten replies once it sees the client's end of stream, so
     // a client that half-closes after its commands would get no answers.
-    m_socket->flush();
+    connection->flush();
 }
 
 void Session::pauseReading() {
-    if (m_paused)
+    if (paused)
         return;
-    m_paused = true;
+    paused = true;
     emit readingPaused();
 }
 
 void Session::resumeReading() {
-    if (!m_paused || m_socket->bytesToWrite() > MaxPendingOutput / 2)
+    if (!paused || connection->bytesToWrite() > MaxPendingOutput / 2)
         return;
-    m_paused = false;
+    paused = false;
     emit readingResumed();
     readLines();
 }
@@ -88,9 +88,9 @@ void Session::takeLine(const QByteArray &line) {
         return;
     }
     emit lineReceived(line);
-    QByteArray reply = m_instrument.execute(line);
+    QByteArray reply = instrument.execute(line);
     if (!reply.isEmpty()) {
-        m_socket->write(reply);
+        connection->write(reply);
         reply.chop(1);
         emit replySent(reply);
     }
@@ -99,15 +99,15 @@ void Session::takeLine(const QByteArray &line) {
 
 void Session::rejectOverlongLine() {
     emit lineDiscarded();
-    m_instrument.discardOverlongLine();
+    instrument.discardOverlongLine();
     requestService();
 }
 
 void Session::requestService() {
-    while (const auto statusByte = m_instrument.takeServiceRequest())
-        emit serviceRequested(*statusByte, m_socket->peerAddress());
+    while (const auto statusByte = instrument.takeServiceRequest())
+        emit serviceRequested(*statusByte, connection->peerAddress());
 }
 
 void Session::finish() {
-    emit finished(m_peerName);
+    emit finished(clientName);
 }

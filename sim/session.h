@@ -47,10 +47,10 @@ private:
     void requestService();
     void finish();
 
-    QTcpSocket *m_socket = nullptr;
-    Instrument m_instrument;
-    QString m_peerName;
-    QByteArray m_line;
-    bool m_discarding = false;
-    bool m_paused = false;
+    QTcpSocket *connection = nullptr;
+    Instrument instrument;
+    QString clientName;
+    QByteArray partialLine;
+    bool discarding = false;
+    bool paused = false;
 };

@@ -10,42 +10,42 @@
 
 Simulator::Simulator(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
-    , m_serviceRequestSocket(new QUdpSocket(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &Simulator::acceptConnections);
+    , server(new QTcpServer(this))
+    , serviceRequestSocket(new QUdpSocket(this)) {
+    connect(server, &QTcpServer::newConnection, this, &Simulator::acceptConnections);
 }
 
 bool Simulator::listen(const QHostAddress &address, quint16 port) {
-    return m_server->listen(address, port);
+    return server->listen(address, port);
 }
 
 QString Simulator::errorString() const {
-    return m_server->errorString();
+    return server->errorString();
 }
 
 QHostAddress Simulator::serverAddress() const {
-    return m_server->serverAddress();
+    return server->serverAddress();
 }
 
 quint16 Simulator::serverPort() const {
-    return m_server->serverPort();
+    return server->serverPort();
 }
 
 void Simulator::setServiceRequestPort(quint16 port) {
-    m_serviceRequestPort = port;
+    srqPort = port;
 }
 
 quint16 Simulator::serviceRequestPort() const {
-    return m_serviceRequestPort;
+    return srqPort;
 }
 
 int Simulator::sessionCount() const {
-    return m_sessionCount;
+    return openSessions;
 }
 
 void Simulator::acceptConnections() {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_sessionCount < MaxSessions)
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        if (openSessions < MaxSessions)
             startSession(socket);
         else
             refuseSession(socket);
@@ -54,8 +54,8 @@ void Simulator::acceptConnections() {
 
 // Seeds follow the order of connections, so runs repeat their readings.
 void Simulator::startSession(QTcpSocket *socket) {
-    auto session = new Session(socket, Instrument::DefaultSeed + m_sessionsStarted++, this);
-    ++m_sessionCount;
+    auto session = new Session(socket, Instrument::DefaultSeed + sessionsStarted++, this);
+    ++openSessions;
     connect(session, &Session::lineReceived, this, &Simulator::lineReceived);
     connect(session, &Session::lineDiscarded, this, &Simulator::lineDiscarded);
     connect(session, &Session::replySent, this, &Simulator::replySent);
@@ -75,7 +75,7 @@ void Simulator::refuseSession(QTcpSocket *socket) {
 }
 
 void Simulator::endSession() {
-    --m_sessionCount;
+    --openSessions;
 }
 
 // Only ever to the client whose commands raised the request.
@@ -83,7 +83,7 @@ void Simulator::sendServiceRequest(quint8 statusByte, const QHostAddress &peer) 
     QByteArray datagram;
     datagram += Vexa::ServiceRequestMarker;
     datagram += char(statusByte);
-    if (m_serviceRequestSocket->writeDatagram(
-            QNetworkDatagram(datagram, peer, m_serviceRequestPort)) == datagram.size())
-        emit serviceRequestSent(statusByte, Session::nameOf(peer, m_serviceRequestPort));
+    if (serviceRequestSocket->writeDatagram(QNetworkDatagram(datagram, peer, srqPort)) ==
+        datagram.size())
+        emit serviceRequestSent(statusByte, Session::nameOf(peer, srqPort));
 }

@@ -56,9 +56,9 @@ private:
     void endSession();
     void sendServiceRequest(quint8 statusByte, const QHostAddress &peer);
 
-    QTcpServer *m_server = nullptr;
-    QUdpSocket *m_serviceRequestSocket = nullptr;
-    quint16 m_serviceRequestPort = Vexa::Port;
-    int m_sessionCount = 0;
-    quint32 m_sessionsStarted = 0;
+    QTcpServer *server = nullptr;
+    QUdpSocket *serviceRequestSocket = nullptr;
+    quint16 srqPort = Vexa::Port;
+    int openSessions = 0;
+    quint32 sessionsStarted = 0;
 };

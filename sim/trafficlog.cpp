@@ -7,7 +7,7 @@
 
 TrafficLog::TrafficLog(Simulator *simulator, QIODevice *output, QObject *parent)
     : QObject(parent)
-    , m_output(output) {
+    , device(output) {
     connect(simulator, &Simulator::sessionOpened, this, &TrafficLog::logOpened);
     connect(simulator, &Simulator::sessionClosed, this, &TrafficLog::logClosed);
     connect(simulator, &Simulator::sessionRefused, this, &TrafficLog::logRefused);
@@ -40,7 +40,7 @@ QByteArray TrafficLog::escaped(const QByteArray &bytes) {
 }
 
 void TrafficLog::write(char marker, const QByteArray &text) {
-    m_output->write(marker + (' ' + text) + '\n');
+    device->write(marker + (' ' + text) + '\n');
 }
 
 void TrafficLog::logOpened(const QString &peerName) {

@@ -33,5 +33,5 @@ private:
     void logPaused();
     void logResumed();
 
-    QIODevice *m_output = nullptr;
+    QIODevice *device = nullptr;
 };

@@ -65,43 +65,42 @@ private slots:
     void escapesLoggedBytes();
 
 private:
-    bool connectClient(QTcpSocket &client);
+    bool connectClient(QTcpSocket &socket);
 
-    std::unique_ptr<Simulator> m_simulator;
-    QTcpSocket m_client;
+    std::unique_ptr<Simulator> simulator;
+    QTcpSocket client;
 };
 
 void TestSimulator::init() {
-    m_simulator = std::make_unique<Simulator>();
-    QVERIFY2(m_simulator->listen(QHostAddress::LocalHost, 0),
-             qPrintable(m_simulator->errorString()));
-    QVERIFY(connectClient(m_client));
-    QTRY_COMPARE_WITH_TIMEOUT(m_simulator->sessionCount(), 1, Timeout);
+    simulator = std::make_unique<Simulator>();
+    QVERIFY2(simulator->listen(QHostAddress::LocalHost, 0), qPrintable(simulator->errorString()));
+    QVERIFY(connectClient(client));
+    QTRY_COMPARE_WITH_TIMEOUT(simulator->sessionCount(), 1, Timeout);
 }
 
 void TestSimulator::cleanup() {
-    m_client.abort();
-    m_simulator.reset();
+    client.abort();
+    simulator.reset();
 }
 
-bool TestSimulator::connectClient(QTcpSocket &client) {
-    QSignalSpy connected(&client, &QTcpSocket::connected);
-    client.connectToHost(QHostAddress::LocalHost, m_simulator->serverPort());
+bool TestSimulator::connectClient(QTcpSocket &socket) {
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    socket.connectToHost(QHostAddress::LocalHost, simulator->serverPort());
     return connected.wait(Timeout);
 }
 
 void TestSimulator::answersAQuery() {
-    m_client.write("*idn?\n");
-    QCOMPARE(receive(m_client, identity().size()), identity());
+    client.write("*idn?\n");
+    QCOMPARE(receive(client, identity().size()), identity());
 }
 
 // As a script piping its commands into a connection does.
 void TestSimulator::answersAClientThatHalfCloses() {
-    m_client.write("*idn?\n*opc?\n");
-    QVERIFY(m_client.flush());
-    QCOMPARE(::shutdown(int(m_client.socketDescriptor()), SHUT_WR), 0);
+    client.write("*idn?\n*opc?\n");
+    QVERIFY(client.flush());
+    QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
     const QByteArray replies = identity() + "1\n";
-    QCOMPARE(receive(m_client, replies.size()), replies);
+    QCOMPARE(receive(client, replies.size()), replies);
 }
 
 void TestSimulator::framesLinesAcrossWrites_data() {
@@ -123,22 +122,22 @@ void TestSimulator::framesLinesAcrossWrites() {
     QFETCH(QByteArrayList, writes);
     QFETCH(QByteArray, replies);
 
-    QSignalSpy written(&m_client, &QTcpSocket::bytesWritten);
+    QSignalSpy written(&client, &QTcpSocket::bytesWritten);
     for (const QByteArray &bytes : std::as_const(writes)) {
-        m_client.write(bytes);
+        client.write(bytes);
         QVERIFY(written.wait(Timeout));
     }
-    QCOMPARE(receive(m_client, replies.size()), replies);
+    QCOMPARE(receive(client, replies.size()), replies);
 }
 
 // A request for every new reason, none while the reason stays.
 void TestSimulator::sendsServiceRequestToThePeer() {
     QUdpSocket controller;
     QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    m_simulator->setServiceRequestPort(controller.localPort());
-    QSignalSpy sent(m_simulator.get(), &Simulator::serviceRequestSent);
+    simulator->setServiceRequestPort(controller.localPort());
+    QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
 
-    m_client.write("*SRE 4 ; typingerror\n");
+    client.write("*SRE 4 ; typingerror\n");
     QTRY_VERIFY_WITH_TIMEOUT(controller.hasPendingDatagrams(), Timeout);
     const QNetworkDatagram request = controller.receiveDatagram();
     QCOMPARE(request.data(), QByteArray("\x01\x44", 2));
@@ -148,10 +147,10 @@ void TestSimulator::sendsServiceRequestToThePeer() {
     QCOMPARE(sent.at(0).at(1).toString(),
              QStringLiteral("127.0.0.1:%1").arg(controller.localPort()));
 
-    m_client.write("*SRE 4 ; typingerror\nsyst:err?;syst:err?\n*SRE 4 ; typingerror\n*opc?\n");
+    client.write("*SRE 4 ; typingerror\nsyst:err?;syst:err?\n*SRE 4 ; typingerror\n*opc?\n");
     const QByteArray undefined = "-113,\"Undefined header\"";
     const QByteArray replies = undefined + ';' + undefined + "\n1\n";
-    QCOMPARE(receive(m_client, replies.size()), replies);
+    QCOMPARE(receive(client, replies.size()), replies);
     QCOMPARE(sent.count(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(controller.hasPendingDatagrams(), Timeout);
     QCOMPARE(controller.receiveDatagram().data(), QByteArray("\x01\x44", 2));
@@ -176,40 +175,40 @@ void TestSimulator::limitsLineLength() {
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, replies);
 
-    m_client.write(line + "syst:err?\n" + "syst:err?\n");
-    QCOMPARE(receive(m_client, replies.size() + noError().size()), replies + noError());
+    client.write(line + "syst:err?\n" + "syst:err?\n");
+    QCOMPARE(receive(client, replies.size() + noError().size()), replies + noError());
 }
 
 void TestSimulator::keepsClientsApart() {
     QTcpSocket other;
     QVERIFY(connectClient(other));
 
-    m_client.write("bogus;*opc?\n*i");
-    QCOMPARE(receive(m_client, 2), QByteArray("1\n"));
+    client.write("bogus;*opc?\n*i");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
     other.write("*id");
     other.write("n?;syst:err?\n");
     QCOMPARE(receive(other, identity().size() + noError().size()),
              identity().chopped(1) + ';' + noError());
-    m_client.write("dn?\nsyst:err?\n");
+    client.write("dn?\nsyst:err?\n");
     const QByteArray replies = identity() + "-113,\"Undefined header\"\n";
-    QCOMPARE(receive(m_client, replies.size()), replies);
+    QCOMPARE(receive(client, replies.size()), replies);
 }
 
 void TestSimulator::capsSessions() {
-    QSignalSpy refused(m_simulator.get(), &Simulator::sessionRefused);
+    QSignalSpy refused(simulator.get(), &Simulator::sessionRefused);
     QTcpSocket clients[Simulator::MaxSessions - 1];
-    for (QTcpSocket &client : clients)
-        QVERIFY(connectClient(client));
-    QTRY_COMPARE_WITH_TIMEOUT(m_simulator->sessionCount(), Simulator::MaxSessions, Timeout);
+    for (QTcpSocket &other : clients)
+        QVERIFY(connectClient(other));
+    QTRY_COMPARE_WITH_TIMEOUT(simulator->sessionCount(), Simulator::MaxSessions, Timeout);
 
     QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, m_simulator->serverPort());
+    extra.connectToHost(QHostAddress::LocalHost, simulator->serverPort());
     QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, Timeout);
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(m_simulator->sessionCount(), Simulator::MaxSessions);
+    QCOMPARE(simulator->sessionCount(), Simulator::MaxSessions);
 
     clients[0].disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(m_simulator->sessionCount(), Simulator::MaxSessions - 1, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator->sessionCount(), Simulator::MaxSessions - 1, Timeout);
     QVERIFY(connectClient(extra));
     extra.write("*opc?\n");
     QCOMPARE(receive(extra, 2), QByteArray("1\n"));
@@ -225,32 +224,32 @@ void TestSimulator::forgetsAVanishedClient_data() {
 void TestSimulator::forgetsAVanishedClient() {
     QFETCH(bool, abort);
 
-    QSignalSpy received(m_simulator.get(), &Simulator::lineReceived);
-    QSignalSpy closed(m_simulator.get(), &Simulator::sessionClosed);
-    QTRY_COMPARE_WITH_TIMEOUT(m_simulator->sessionCount(), 1, Timeout);
-    m_client.write("*idn");
-    QVERIFY(m_client.flush());
+    QSignalSpy received(simulator.get(), &Simulator::lineReceived);
+    QSignalSpy closed(simulator.get(), &Simulator::sessionClosed);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator->sessionCount(), 1, Timeout);
+    client.write("*idn");
+    QVERIFY(client.flush());
     if (abort)
-        m_client.abort();
+        client.abort();
     else
-        m_client.disconnectFromHost();
+        client.disconnectFromHost();
 
     QVERIFY(closed.wait(Timeout));
-    QCOMPARE(m_simulator->sessionCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_simulator->findChildren<Session *>().isEmpty(), Timeout);
+    QCOMPARE(simulator->sessionCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(simulator->findChildren<Session *>().isEmpty(), Timeout);
     QCOMPARE(received.count(), 0);
 
     // A new session starts with an empty line buffer.
-    QVERIFY(connectClient(m_client));
-    m_client.write("?\n*opc?\n");
-    QCOMPARE(receive(m_client, 2), QByteArray("1\n"));
+    QVERIFY(connectClient(client));
+    client.write("?\n*opc?\n");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
 }
 
 void TestSimulator::pausesForAClientThatDoesNotRead() {
-    QSignalSpy paused(m_simulator.get(), &Simulator::readingPaused);
-    QSignalSpy resumed(m_simulator.get(), &Simulator::readingResumed);
-    m_client.setReadBufferSize(4096);
-    m_client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+    QSignalSpy paused(simulator.get(), &Simulator::readingPaused);
+    QSignalSpy resumed(simulator.get(), &Simulator::readingResumed);
+    client.setReadBufferSize(4096);
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
 
     // Megabytes of replies, far more than the socket buffers hold.
     const int lines = 40000;
@@ -261,30 +260,31 @@ void TestSimulator::pausesForAClientThatDoesNotRead() {
         commands += "*ese " + value + ";*ese?;*idn?;*idn?;*idn?;*idn?\n";
         replies += value + (';' + identity().chopped(1)).repeated(4) + '\n';
     }
-    m_client.write(commands);
+    client.write(commands);
     QVERIFY(paused.wait(Timeout));
 
-    m_client.setReadBufferSize(0);
-    QCOMPARE(receive(m_client, replies.size()), replies);
+    client.setReadBufferSize(0);
+    QCOMPARE(receive(client, replies.size()), replies);
     QVERIFY(resumed.count() > 0);
 }
 
 void TestSimulator::logsEachLine() {
     QBuffer log;
     QVERIFY(log.open(QIODevice::WriteOnly));
-    const TrafficLog trafficLog(m_simulator.get(), &log);
+    const TrafficLog trafficLog(simulator.get(), &log);
     QUdpSocket controller;
     QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    m_simulator->setServiceRequestPort(controller.localPort());
+    simulator->setServiceRequestPort(controller.localPort());
 
-    QTcpSocket client;
-    QVERIFY(connectClient(client));
-    const QByteArray peer = "127.0.0.1:" + QByteArray::number(client.localPort());
-    client.write("*idn?\r\n*SRE 4 ; typingerror\n");
-    QVERIFY(receive(client, identity().size()) == identity());
+    // A logged of its own, so that the log starts with its session.
+    QTcpSocket logged;
+    QVERIFY(connectClient(logged));
+    const QByteArray peer = "127.0.0.1:" + QByteArray::number(logged.localPort());
+    logged.write("*idn?\r\n*SRE 4 ; typingerror\n");
+    QVERIFY(receive(logged, identity().size()) == identity());
     QTRY_VERIFY_WITH_TIMEOUT(controller.hasPendingDatagrams(), Timeout);
-    client.disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(m_simulator->sessionCount(), 1, Timeout);
+    logged.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(simulator->sessionCount(), 1, Timeout);
 
     const QByteArray expected =
         "+ " + peer + '\n' + "< *idn?\\r\n" + "> " + identity() + "< *SRE 4 ; typingerror\n" +
