@@ -194,8 +194,7 @@ void TestHostilePeers::brokenConnection() {
     QCOMPARE(ui->answer()->text(), shown(half));
     QVERIFY(ui->button("Connect")->isEnabled());
 
-    ui->click("Connect");
-    QTRY_COMPARE_WITH_TIMEOUT(ui->state(), QStringLiteral("Connected"), Patience);
+    QVERIFY(ui->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
     roundTrip();
 }
@@ -250,8 +249,7 @@ void TestHostilePeers::peerThatNeverReads() {
     // The close reaches the peer behind what it has not read yet.
     peer->setReading(true);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->hasClient(), Patience);
-    ui->click("Connect");
-    QTRY_COMPARE_WITH_TIMEOUT(ui->state(), QStringLiteral("Connected"), Patience);
+    QVERIFY(ui->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
     ui->edit("Senddata")->setText(QStringLiteral("*idn?"));
     roundTrip();
