@@ -13,7 +13,7 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
     , vexa_eth_tcp(instrumentPort, this)
-    , vexa_eth_udp(serviceRequestPort)
+    , vexa_eth_udp(serviceRequestPort, this)
     , ResendTimer(this) {
     ui->setupUi(this);
     // A main window, not a transient dialog: it can be minimised, and its
@@ -30,8 +30,9 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     repeatCount->setLocale(digitsOnly);
     ui->RepeatCounter->setValidator(repeatCount);
 
-    // Named children, so that tests can watch the pacing and the send completions.
+    // Named children, so that tests can watch the sockets and the pacing.
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
+    vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     ResendTimer.setInterval(ResendInterval);
     ResendTimer.setTimerType(Qt::PreciseTimer);
