@@ -47,16 +47,6 @@ QByteArray everyByte() {
     return bytes;
 }
 
-QList<QMessageBox *> shownNotices(const QWidget &window) {
-    QList<QMessageBox *> shown;
-    const auto boxes = window.findChildren<QMessageBox *>();
-    for (QMessageBox *box : boxes) {
-        if (box->isVisible())
-            shown.append(box);
-    }
-    return shown;
-}
-
 void dismissNotice(const QWidget &window) {
     const QList<QMessageBox *> notices = shownNotices(window);
     QTest::mouseClick(notices.constFirst()->button(QMessageBox::Ok), Qt::LeftButton);

@@ -22,17 +22,6 @@ QByteArray request(quint8 statusByte) {
     return QByteArray(1, Vexa::ServiceRequestMarker) + char(statusByte);
 }
 
-// The notice on screen; a dismissed one is only hidden until it deletes itself.
-QList<QMessageBox *> shownNotices(const QWidget &window) {
-    QList<QMessageBox *> shown;
-    const auto boxes = window.findChildren<QMessageBox *>();
-    for (QMessageBox *box : boxes) {
-        if (box->isVisible())
-            shown.append(box);
-    }
-    return shown;
-}
-
 QMessageBox *shownNotice(const QWidget &window) {
     const QList<QMessageBox *> shown = shownNotices(window);
     return shown.isEmpty() ? nullptr : shown.first();

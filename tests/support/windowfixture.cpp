@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -64,4 +65,14 @@ bool WindowFixture::connectToLoopback() {
 
 void WindowFixture::click(const char *buttonName) {
     QTest::mouseClick(button(buttonName), Qt::LeftButton);
+}
+
+QList<QMessageBox *> shownNotices(const QWidget &window) {
+    QList<QMessageBox *> shown;
+    const auto boxes = window.findChildren<QMessageBox *>();
+    for (QMessageBox *box : boxes) {
+        if (box->isVisible())
+            shown.append(box);
+    }
+    return shown;
 }

@@ -5,7 +5,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPushButton>
+
+class QMessageBox;
+
+// The message boxes the window shows now; a dismissed one is only hidden
+// until it deletes itself.
+QList<QMessageBox *> shownNotices(const QWidget &window);
 
 // A fresh window for one test, speaking to a loopback instrument on the
 // given port and receiving service requests on a free UDP port (or on the
