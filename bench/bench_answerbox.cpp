@@ -9,18 +9,17 @@
 
 #include "monotonic.h"
 #include "paintwatch.h"
+#include "residentmemory.h"
 #include "streampeer.h"
 #include "windowfixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -50,11 +49,8 @@ double processCpuSeconds() {
 }
 
 qint64 residentKiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) / 1024 : -1;
+    const double mebibytes = ResidentMemory::current(QCoreApplication::applicationPid());
+    return mebibytes < 0 ? -1 : qint64(mebibytes * 1024);
 }
 
 double ms(qint64 ns) {
