@@ -7,6 +7,7 @@
 #include "residentmemory.h"
 #include "session.h"
 #include "simulator.h"
+#include "socketcalls.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,8 +17,6 @@
 
 #include <memory>
 #include <vector>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -42,10 +41,7 @@ QByteArray allBytesButLineEnd() {
 }
 
 void resetConnection(QTcpSocket &socket) {
-    // A zero linger time makes the close send RST instead of FIN.
-    const linger immediately{1, 0};
-    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
-                 sizeof immediately);
+    QVERIFY(SocketCalls::lingerNotOnClose(socket.socketDescriptor()));
     socket.abort();
 }
 
