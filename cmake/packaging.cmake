@@ -1,12 +1,18 @@
 # Installation and the Debian package: both programs, the menu entry and the
-# icons. Included last from the top-level CMakeLists.txt, once every target
+# icons. On Windows, the program folder (cmake/windows.cmake). Included last from the top-level CMakeLists.txt, once every target
 # exists.
+
+add_subdirectory(data)
+if(WIN32)
+    # A folder to zip or to install; scripts/windows packs both.
+    vexa_windows_install()
+    return()
+endif()
 
 include(GNUInstallDirs)
 install(TARGETS vexa-eth vexa-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # No library of ours is installed, so the programs need no run path of their own.
 set_target_properties(vexa-eth vexa-sim PROPERTIES INSTALL_RPATH "")
-add_subdirectory(data)
 
 set(CPACK_PACKAGE_NAME vexa-eth)
 set(CPACK_PACKAGE_VENDOR "Morvane")
