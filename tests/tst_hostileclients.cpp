@@ -182,8 +182,8 @@ bool TestHostileClients::stream(QTcpSocket &client, const QByteArray &chunk, qin
 
 void TestHostileClients::checkMemory(const char *what, const QString &figures) {
     const double peak = ResidentMemory::peak(simulator.processId());
-    qInfo("%s: %s; vexa-sim resident %.1f MiB before, peak %.1f MiB", what, qPrintable(figures),
-          baseline, peak);
+    qInfo("%s: %s; vexa-sim resident %.1f MiB before, peak %.1f MiB%s", what, qPrintable(figures),
+          baseline, peak, ResidentMemory::unchecked());
     if (ResidentMemory::isMeaningful)
         QVERIFY2(peak - baseline < MemoryBound, "vexa-sim's memory grew with what it was sent");
 }

@@ -57,8 +57,8 @@ qint64 ownPid() {
 }
 
 void report(const char *what, const QString &figures, double baseline, double peak) {
-    qInfo("%s: %s; resident %.1f MiB before, peak %.1f MiB", what, qPrintable(figures), baseline,
-          peak);
+    qInfo("%s: %s; resident %.1f MiB before, peak %.1f MiB%s", what, qPrintable(figures), baseline,
+          peak, ResidentMemory::unchecked());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "scriptedpeer.h"
 #include "tcplink.h"
+#include "wine.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -283,6 +284,8 @@ void TestTcpLink::sendWithoutConnection() {
             link.close();
         else if (state == QLatin1String("closed by the peer"))
             peer.closeClient();
+        else if (Wine::isRunning())
+            QSKIP(Wine::ResetWhileDeselected);
         else
             peer.resetClient();
         if (state != QLatin1String("closed by us"))
@@ -364,6 +367,8 @@ void TestTcpLink::peerClose() {
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
 
+    if (reset && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     if (reset)
         peer.resetClient();
     else
