@@ -5,7 +5,9 @@
 ; uninstaller, so that it removes what was installed and nothing else.
 ; /S installs or uninstalls silently.
 
-Unicode true
+; A 64-bit installer for a 64-bit program; it also runs under a Wine without
+; 32-bit support.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

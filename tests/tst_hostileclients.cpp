@@ -8,6 +8,7 @@
 #include "session.h"
 #include "simulator.h"
 #include "socketcalls.h"
+#include "wine.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -317,6 +318,8 @@ void TestHostileClients::vanishingClients() {
         }
         if (waitForPause)
             QTRY_VERIFY_WITH_TIMEOUT(paused > pausedBefore, Patience);
+        if (reset && Wine::isRunning())
+            QSKIP(Wine::ResetWhileDeselected);
         if (reset)
             resetConnection(*client);
         else

@@ -26,7 +26,11 @@ namespace ResidentMemory {
 // AddressSanitizer keeps freed blocks in quarantine, so resident memory there
 // tells nothing about what the program holds; the bounds are checked in the
 // plain build and only reported under the sanitizer.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(Q_OS_WIN)
+// Windows keeps only the peak of the process's whole life, and nothing lowers
+// it, so a bound per case cannot be checked; the figures are still reported.
+inline constexpr bool isMeaningful = false;
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr bool isMeaningful = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -34,10 +38,6 @@ inline constexpr bool isMeaningful = false;
 #else
 inline constexpr bool isMeaningful = true;
 #endif
-#elif defined(Q_OS_WIN)
-// Windows keeps only the peak of the process's whole life, and nothing lowers
-// it, so a bound per case cannot be checked; the figures are still reported.
-inline constexpr bool isMeaningful = false;
 #else
 inline constexpr bool isMeaningful = true;
 #endif
