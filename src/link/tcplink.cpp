@@ -17,6 +17,8 @@ TcpLink::TcpLink(quint16 remotePort, const LinkTiming &linkTiming, QObject *pare
     , port(remotePort)
     , timing(linkTiming) {
     connectLimit.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is a promise to the operator.
+    connectLimit.setTimerType(Qt::PreciseTimer);
     connectLimit.setInterval(timing.connectLimit);
     connect(&connectLimit, &QTimer::timeout, this, &TcpLink::giveUpAttempt);
     connect(&socket, &QTcpSocket::connected, this, &TcpLink::reportConnected);
