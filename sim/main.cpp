@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -71,9 +72,10 @@ int main(int argc, char *argv[]) {
     if (!srqPort || *srqPort == 0)
         return fail(QStringLiteral("not a port: ") + parser.value(srqPortOption));
 
+    // A timer takes an int of milliseconds: about 24 days at most.
     bool delayIsNumber = false;
     const uint replyDelay = parser.value(replyDelayOption).toUInt(&delayIsNumber);
-    if (!delayIsNumber)
+    if (!delayIsNumber || replyDelay > uint(std::numeric_limits<int>::max()))
         return fail(QStringLiteral("not a delay in milliseconds: ") +
                     parser.value(replyDelayOption));
 
