@@ -25,3 +25,13 @@ if(VEXA_FUZZ)
     # itself is linked into fuzz/ only.
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The builds that ship get what Debian's packages get by default
+# (dpkg-buildflags with hardening=+all): stack protection, checked string
+# functions where optimised, and a read-only relocation table bound at start.
+# The sanitizers check more, and fortified functions only hide faults from them.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VEXA_SANITIZE AND NOT VEXA_FUZZ)
+    add_compile_options(-fstack-protector-strong
+                        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -59,10 +60,15 @@ int main(int argc, char *argv[]) {
         QStringLiteral("srq-port"),
         QStringLiteral("Send service requests to UDP <port> of the client."),
         QStringLiteral("port"), QString::number(Vexa::Port));
+    const QCommandLineOption replyDelayOption(
+        QStringLiteral("reply-delay"),
+        QStringLiteral("Hold every reply for <ms> milliseconds before sending it, as a slow "
+                       "instrument does; commands are still acknowledged at once (default 0)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every line in and out on stderr."));
-    parser.addOptions(
-        {helpOption, versionOption, listenOption, portOption, srqPortOption, verboseOption});
+    parser.addOptions({helpOption, versionOption, listenOption, portOption, srqPortOption,
+                       replyDelayOption, verboseOption});
     // Answers on the standard handles, always: QCommandLineParser::process()
     // shows them in a message box on Windows when the process has no console
     // window and was given no handles (started detached, or by Wine from a
@@ -89,9 +95,17 @@ int main(int argc, char *argv[]) {
     if (!srqPort || *srqPort == 0)
         return fail(QStringLiteral("not a port: ") + parser.value(srqPortOption));
 
+    // A timer takes an int of milliseconds: about 24 days at most.
+    bool delayIsNumber = false;
+    const uint replyDelay = parser.value(replyDelayOption).toUInt(&delayIsNumber);
+    if (!delayIsNumber || replyDelay > uint(std::numeric_limits<int>::max()))
+        return fail(QStringLiteral("not a delay in milliseconds: ") +
+                    parser.value(replyDelayOption));
+
     QFile log;
     Simulator simulator;
     simulator.setServiceRequestPort(*srqPort);
+    simulator.setReplyDelay(std::chrono::milliseconds(replyDelay));
     if (!simulator.listen(address, *port)) {
         return fail(QStringLiteral("cannot listen on %1: %2")
                         .arg(Session::nameOf(address, *port), simulator.errorString()));

@@ -14,11 +14,16 @@ constexpr qsizetype LineCapacity = Session::MaxLineLength + 2;
 
 } // namespace
 
-Session::Session(QTcpSocket *socket, quint32 seed, QObject *parent)
+Session::Session(QTcpSocket *socket, quint32 seed, std::chrono::milliseconds replyDelay,
+                 QObject *parent)
     : QObject(parent)
     , connection(socket)
     , instrument(seed)
-    , clientName(nameOf(socket->peerAddress(), socket->peerPort())) {
+    , clientName(nameOf(socket->peerAddress(), socket->peerPort()))
+    , delay(replyDelay) {
+    replyTimer.setSingleShot(true);
+    replyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&replyTimer, &QTimer::timeout, this, &Session::writeDueReplies);
     connection->setParent(this);
     connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connection->setReadBufferSize(ReadBufferSize);
@@ -41,7 +46,7 @@ QString Session::peerName() const {
 // Stops while the client leaves replies unread; resumeReading() goes on.
 void Session::readLines() {
     while (connection->bytesAvailable() > 0) {
-        if (connection->bytesToWrite() > MaxPendingOutput) {
+        if (pendingOutput() > MaxPendingOutput) {
             pauseReading();
             return;
         }
@@ -74,7 +79,7 @@ void Session::pauseReading() {
 }
 
 void Session::resumeReading() {
-    if (!paused || connection->bytesToWrite() > MaxPendingOutput / 2)
+    if (!paused || pendingOutput() > MaxPendingOutput / 2)
         return;
     paused = false;
     emit readingResumed();
@@ -90,11 +95,43 @@ void Session::takeLine(const QByteArray &line) {
     emit lineReceived(line);
     QByteArray reply = instrument.execute(line);
     if (!reply.isEmpty()) {
-        connection->write(reply);
-        reply.chop(1);
-        emit replySent(reply);
+        if (delay.count() > 0)
+            holdReply(reply);
+        else
+            writeReply(std::move(reply));
     }
     requestService();
+}
+
+void Session::holdReply(const QByteArray &reply) {
+    heldReplies.push_back({QDeadlineTimer(delay, Qt::PreciseTimer), reply});
+    heldBytes += reply.size();
+    if (!replyTimer.isActive())
+        replyTimer.start(int(heldReplies.front().due.remainingTime()));
+}
+
+void Session::writeDueReplies() {
+    while (!heldReplies.empty() && heldReplies.front().due.hasExpired()) {
+        QByteArray reply = std::move(heldReplies.front().reply);
+        heldReplies.pop_front();
+        heldBytes -= reply.size();
+        writeReply(std::move(reply));
+    }
+    if (!heldReplies.empty())
+        replyTimer.start(int(heldReplies.front().due.remainingTime()));
+    // Held replies count towards the client's backlog until they are written.
+    resumeReading();
+}
+
+void Session::writeReply(QByteArray reply) {
+    connection->write(reply);
+    reply.chop(1);
+    emit replySent(reply);
+}
+
+// Written but not yet sent, and held back.
+qint64 Session::pendingOutput() const {
+    return connection->bytesToWrite() + heldBytes;
 }
 
 void Session::rejectOverlongLine() {

@@ -5,8 +5,13 @@
 
 #include "instrument.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
 
 class QTcpSocket;
 
@@ -19,7 +24,10 @@ public:
     // Reading stops while more replies than this wait for the client.
     static constexpr qint64 MaxPendingOutput = 256 * 1024;
 
-    Session(QTcpSocket *socket, quint32 seed, QObject *parent = nullptr);
+    // Every reply is held for replyDelay before it is written, as a slow
+    // instrument does; its TCP stack still acknowledges the command at once.
+    Session(QTcpSocket *socket, quint32 seed, std::chrono::milliseconds replyDelay = {},
+            QObject *parent = nullptr);
 
     // "address:port", with brackets around an IPv6 address.
     static QString nameOf(const QHostAddress &address, quint16 port);
@@ -43,6 +51,10 @@ private:
     void pauseReading();
     void resumeReading();
     void takeLine(const QByteArray &line);
+    void holdReply(const QByteArray &reply);
+    void writeDueReplies();
+    void writeReply(QByteArray reply);
+    qint64 pendingOutput() const;
     void rejectOverlongLine();
     void requestService();
     void finish();
@@ -53,4 +65,14 @@ private:
     QByteArray partialLine;
     bool discarding = false;
     bool paused = false;
+
+    struct HeldReply {
+        QDeadlineTimer due;
+        QByteArray reply;
+    };
+    std::chrono::milliseconds delay{0};
+    // Replies in the order they were made, each due delay after its command.
+    std::deque<HeldReply> heldReplies;
+    qint64 heldBytes = 0;
+    QTimer replyTimer{this};
 };

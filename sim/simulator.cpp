@@ -39,6 +39,14 @@ quint16 Simulator::serviceRequestPort() const {
     return srqPort;
 }
 
+void Simulator::setReplyDelay(std::chrono::milliseconds replyDelay) {
+    delay = replyDelay;
+}
+
+std::chrono::milliseconds Simulator::replyDelay() const {
+    return delay;
+}
+
 int Simulator::sessionCount() const {
     return openSessions;
 }
@@ -54,7 +62,7 @@ void Simulator::acceptConnections() {
 
 // Seeds follow the order of connections, so runs repeat their readings.
 void Simulator::startSession(QTcpSocket *socket) {
-    auto session = new Session(socket, Instrument::DefaultSeed + sessionsStarted++, this);
+    auto session = new Session(socket, Instrument::DefaultSeed + sessionsStarted++, delay, this);
     ++openSessions;
     connect(session, &Session::lineReceived, this, &Simulator::lineReceived);
     connect(session, &Session::lineDiscarded, this, &Simulator::lineDiscarded);

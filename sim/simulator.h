@@ -9,6 +9,8 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <chrono>
+
 class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
@@ -31,6 +33,11 @@ public:
     // Service requests go to this UDP port of the client that caused them.
     void setServiceRequestPort(quint16 port);
     quint16 serviceRequestPort() const;
+
+    // Every reply is held this long before it is written; for connections
+    // that start afterwards.
+    void setReplyDelay(std::chrono::milliseconds delay);
+    std::chrono::milliseconds replyDelay() const;
 
     int sessionCount() const;
 
@@ -59,6 +66,7 @@ private:
     QTcpServer *server = nullptr;
     QUdpSocket *serviceRequestSocket = nullptr;
     quint16 srqPort = Vexa::Port;
+    std::chrono::milliseconds delay{0};
     int openSessions = 0;
     quint32 sessionsStarted = 0;
 };

@@ -30,6 +30,7 @@ private slots:
     void answerAnnouncesOncePerFrame();
     void answerAnnouncesReplacement();
     void stateLabelAnnouncesChanges();
+    void stateLabelDescribesWhy();
 
 private:
     QAccessibleInterface *accessible(const char *name) const;
@@ -270,6 +271,20 @@ void TestAccessibility::stateLabelAnnouncesChanges() {
     fixture->click("Disconnect");
     QCOMPARE(announcementsOf(state, QAccessible::NameChanged).size(), size_t(1));
     QCOMPARE(stateInterface->text(QAccessible::Name), QStringLiteral("Disconnected"));
+}
+
+// A screen reader gets the tooltip's reason as the label's description.
+void TestAccessibility::stateLabelDescribesWhy() {
+    QAccessibleInterface *state = accessible("CurrentState");
+    QVERIFY(fixture->connectToLoopback());
+    QCOMPARE(state->text(QAccessible::Description),
+             QStringLiteral("Connected to 127.0.0.1 port %1").arg(peer->port()));
+
+    QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
+    QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
+    peer->closeClient();
+    QTRY_COMPARE_WITH_TIMEOUT(state->text(QAccessible::Description),
+                              QStringLiteral("Closed by the instrument"), Patience);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,10 +1,15 @@
 // The window as it opens, and its connection control: Connect, Disconnect,
-// the state label and the buttons they switch, against real loopback peers.
+// the state label and the buttons they switch, against real loopback peers;
+// and what the label's tooltip and stderr tell about failed attempts and
+// lost links, with the link's real time limits.
 
+#include "packetfilter.h"
 #include "scriptedpeer.h"
+#include "simulator.h"
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QNetworkDatagram>
@@ -18,6 +23,8 @@ namespace {
 
 constexpr int Patience = 10000; // ms
 constexpr int TwipsPerPixel = 15;
+// A dead link must show within this long of its death.
+constexpr qint64 DeadLinkBound = 15000; // ms
 
 // The state label and the enabled ones among the buttons that the
 // connection switches, in one line that a failure shows whole.
@@ -38,6 +45,15 @@ QString connectionState(const WindowFixture &fixture) {
 
 QTcpSocket *commandSocket(const WindowFixture &fixture) {
     return fixture.window.findChild<QTcpSocket *>();
+}
+
+QString stateTip(const WindowFixture &fixture) {
+    return fixture.label("CurrentState")->toolTip();
+}
+
+// The line the window prints for a failure or a loss, expected once.
+void expectLine(const QString &text) {
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
 }
 
 // A loopback port that nothing listens on, so that a connect is refused.
@@ -90,6 +106,12 @@ private slots:
     void failedAttempt();
     void reconnect_data();
     void reconnect();
+
+    void attemptIsTold_data();
+    void attemptIsTold();
+    void deadLinkIsShown_data();
+    void deadLinkIsShown();
+    void slowInstrumentStaysConnected();
 
     void escapeKeepsWindowOpen_data();
     void escapeKeepsWindowOpen();
@@ -236,7 +258,9 @@ void TestConnection::connectEnablesActions() {
 
     QVERIFY(fixture.pressConnectOnLoopback());
     QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(stateTip(fixture), QStringLiteral("Connecting to 127.0.0.1 port %1").arg(peer.port()));
     QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Connected, Patience);
+    QCOMPARE(stateTip(fixture), QStringLiteral("Connected to 127.0.0.1 port %1").arg(peer.port()));
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
 }
 
@@ -262,6 +286,7 @@ void TestConnection::disconnectReturnsToStart() {
 
     fixture.click("Disconnect");
     QCOMPARE(connectionState(fixture), Start);
+    QCOMPARE(stateTip(fixture), QString());
     QCOMPARE(commandSocket(fixture)->state(), QAbstractSocket::UnconnectedState);
     QTRY_VERIFY_WITH_TIMEOUT(!peer.hasClient(), Patience);
     QCOMPARE(connectionState(fixture), Start);
@@ -282,11 +307,14 @@ void TestConnection::instrumentCloses() {
     QVERIFY(fixture.connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
 
+    // Qt on Unix reports a reset as an orderly close.
+    expectLine(QStringLiteral("Closed by the instrument"));
     if (reset)
         peer.resetClient();
     else
         peer.closeClient();
     QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
+    QCOMPARE(stateTip(fixture), QStringLiteral("Closed by the instrument"));
     QVERIFY(fixture.window.findChildren<QMessageBox *>().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -308,9 +336,12 @@ void TestConnection::failedAttempt() {
     WindowFixture fixture(port);
     QSignalSpy failed(commandSocket(fixture), &QAbstractSocket::errorOccurred);
 
+    const QString reason = QStringLiteral("Connection refused by 127.0.0.1 port %1").arg(port);
+    expectLine(reason);
     QVERIFY(fixture.pressConnectOnLoopback());
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, Patience);
     QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(stateTip(fixture), reason);
 
     if (connectAgain) {
         QTcpServer instrument;
@@ -356,10 +387,12 @@ void TestConnection::reconnect() {
     QTest::mouseClick(fixture.window.findChild<QMessageBox *>()->button(QMessageBox::Ok),
                       Qt::LeftButton);
 
-    if (instrumentCloses)
+    if (instrumentCloses) {
+        expectLine(QStringLiteral("Closed by the instrument"));
         peer.closeClient();
-    else
+    } else {
         fixture.click("Disconnect");
+    }
     QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!peer.hasClient(), Patience);
 
@@ -367,6 +400,128 @@ void TestConnection::reconnect() {
     QCOMPARE(connectionState(fixture), Connected);
     QCOMPARE(fixture.answer()->text(), QStringLiteral("VEXA,ETH,0,1.0<LF>"));
     QCOMPARE(fixture.edit("STBRegBox")->text(), QStringLiteral("68"));
+}
+
+void TestConnection::attemptIsTold_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("refused") << QStringLiteral("127.0.0.2") << QStringLiteral("refused")
+                             << QStringLiteral("Connection refused by 127.0.0.2 port %1");
+    QTest::newRow("name that does not resolve")
+        << QStringLiteral("nosuchhost.invalid") << QStringLiteral("no such name")
+        << QStringLiteral("Host not found: nosuchhost.invalid");
+    QTest::newRow("unanswered, given up after 10 s")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("unanswered")
+        << QStringLiteral("No answer from 127.0.0.1 port %1 within 10 s");
+}
+
+// The window's real limits. The reason goes to the state label's tooltip and
+// to stderr, nowhere else; the window is then as after any failed attempt,
+// and Connect starts afresh.
+void TestConnection::attemptIsTold() {
+    QFETCH(const QString, host);
+    QFETCH(const QString, kind);
+    QFETCH(QString, reason);
+
+    // Listens on 127.0.0.1 only, so that 127.0.0.2 refuses.
+    ScriptedPeer peer;
+    PacketFilter filter(peer.port());
+    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
+                         PacketFilter::notPrivate()));
+    if (kind == QLatin1String("unanswered")) {
+        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
+    }
+    if (reason.contains(QLatin1String("%1")))
+        reason = reason.arg(peer.port());
+    WindowFixture fixture(peer.port());
+    QSignalSpy failed(fixture.window.findChild<TcpLink *>(), &TcpLink::connectFailed);
+
+    expectLine(reason);
+    QVERIFY(fixture.pressConnectOn(host));
+    QCOMPARE(stateTip(fixture),
+             QStringLiteral("Connecting to %1 port %2").arg(host).arg(peer.port()));
+    QVERIFY(failed.wait(2 * Patience));
+    QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(stateTip(fixture), reason);
+    QVERIFY(shownNotices(fixture.window).isEmpty());
+
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    QVERIFY(fixture.connectToLoopback());
+    QCOMPARE(connectionState(fixture), Connected);
+    QCOMPARE(stateTip(fixture), QStringLiteral("Connected to 127.0.0.1 port %1").arg(peer.port()));
+    QCOMPARE(failed.count(), 1);
+}
+
+void TestConnection::deadLinkIsShown_data() {
+    QTest::addColumn<bool>("sending");
+
+    QTest::newRow("idle") << false;
+    QTest::newRow("while Send single is unacknowledged") << true;
+}
+
+// The instrument's TCP stack stops answering: the window takes its closed
+// state within the bound, with the window's real limits, and says why.
+void TestConnection::deadLinkIsShown() {
+    QFETCH(const bool, sending);
+    if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    ScriptedPeer peer;
+    PacketFilter filter(peer.port());
+    WindowFixture fixture(peer.port());
+    QVERIFY(fixture.connectToLoopback());
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
+
+    const QString cause = QStringLiteral("Connection lost: the instrument stopped answering");
+    expectLine(cause);
+    QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
+    QElapsedTimer sinceDeath;
+    sinceDeath.start();
+    if (sending) {
+        fixture.click("SendTCPSingle");
+        // The system takes the command, and that is all Send single waits for.
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, 2 * DeadLinkBound);
+    const qint64 shownAfter = sinceDeath.elapsed();
+    QVERIFY2(shownAfter < DeadLinkBound,
+             qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
+    QCOMPARE(stateTip(fixture), cause);
+    QVERIFY(shownNotices(fixture.window).isEmpty());
+    QVERIFY(peer.received().isEmpty());
+
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    // The instrument, back, has given up its side too.
+    peer.closeClient();
+    QVERIFY(fixture.connectToLoopback());
+    fixture.click("SendTCPSingle");
+    QTRY_COMPARE_WITH_TIMEOUT(peer.lines(), QList<QByteArray>{"*idn?"}, Patience);
+}
+
+// 30 s to reply, while the TCP stack acknowledges at once, is longer than
+// every limit of the link, and is still no loss.
+void TestConnection::slowInstrumentStaysConnected() {
+    constexpr std::chrono::seconds ReplyDelay(30);
+    Simulator instrument;
+    instrument.setReplyDelay(ReplyDelay);
+    QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));
+    WindowFixture fixture(instrument.serverPort());
+    QVERIFY(fixture.connectToLoopback());
+    QSignalSpy replied(&instrument, &Simulator::replySent);
+
+    fixture.click("SendTCPSingle");
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
+    QVERIFY(replied.wait(int(std::chrono::milliseconds(ReplyDelay).count()) + Patience));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.answer()->text().startsWith(QLatin1String("Morvane,")),
+                             Patience);
+    QCOMPARE(connectionState(fixture), Connected);
+    QCOMPARE(stateTip(fixture),
+             QStringLiteral("Connected to 127.0.0.1 port %1").arg(instrument.serverPort()));
 }
 
 void TestConnection::escapeKeepsWindowOpen_data() {

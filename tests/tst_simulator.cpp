@@ -4,6 +4,7 @@
 #include "trafficlog.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -49,6 +50,7 @@ private slots:
     void cleanup();
     void answersAQuery();
     void answersAClientThatHalfCloses();
+    void holdsRepliesForTheReplyDelay();
     void framesLinesAcrossWrites_data();
     void framesLinesAcrossWrites();
     void sendsServiceRequestToThePeer();
@@ -100,6 +102,29 @@ void TestSimulator::answersAClientThatHalfCloses() {
     QVERIFY(SocketCalls::shutdownSending(client.socketDescriptor()));
     const QByteArray replies = identity() + "1\n";
     QCOMPARE(receive(client, replies.size()), replies);
+}
+
+// A slow instrument: each reply comes no sooner than the delay after its
+// command, in order, while the next commands are still taken at once.
+void TestSimulator::holdsRepliesForTheReplyDelay() {
+    constexpr std::chrono::milliseconds Delay(400);
+    simulator->setReplyDelay(Delay);
+    QTcpSocket slowClient;
+    QVERIFY(connectClient(slowClient));
+    QSignalSpy received(simulator.get(), &Simulator::lineReceived);
+
+    QElapsedTimer sinceCommand;
+    sinceCommand.start();
+    slowClient.write("*opc?\n");
+    QVERIFY(received.wait(Timeout));
+    slowClient.write("*idn?\n");
+    QVERIFY(received.wait(Timeout));
+    QCOMPARE(slowClient.bytesAvailable(), 0);
+
+    const QByteArray replies = "1\n" + identity();
+    QCOMPARE(receive(slowClient, replies.size()), replies);
+    QVERIFY2(sinceCommand.elapsed() >= Delay.count(),
+             qPrintable(QString::number(sinceCommand.elapsed())));
 }
 
 void TestSimulator::framesLinesAcrossWrites_data() {

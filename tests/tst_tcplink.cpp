@@ -1,7 +1,10 @@
 // The command link's contract, over real loopback connections: what each
-// send reports and when, and which closes raise closed().
+// send reports and when, which closes raise closed(), and what the link says
+// about attempts that fail and links that die.
 
+#include "packetfilter.h"
 #include "scriptedpeer.h"
+#include "simulator.h"
 #include "tcplink.h"
 #include "wine.h"
 
@@ -23,6 +26,18 @@ quint16 closedLoopbackPort() {
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 0;
     return server.serverPort();
+}
+
+// Short enough for a test, and in whole seconds where the system counts so.
+// A dead link is closed about 2 s after its last sign of life.
+LinkTiming quickTiming() {
+    LinkTiming timing;
+    timing.keepAliveIdle = std::chrono::seconds(1);
+    timing.keepAliveInterval = std::chrono::seconds(1);
+    timing.keepAliveCount = 1;
+    timing.userTimeout = std::chrono::milliseconds(1500);
+    timing.connectLimit = std::chrono::milliseconds(1000);
+    return timing;
 }
 
 QByteArray largeLine() {
@@ -152,6 +167,14 @@ private slots:
 
     void lowDelayOnceConnected();
     void getDataTakesAllWaiting();
+
+    void failedAttempt_data();
+    void failedAttempt();
+    void deadLink_data();
+    void deadLink();
+    void peerCloseCause_data();
+    void peerCloseCause();
+    void slowReplyIsNotDeath();
 
 private:
     static bool connectTo(TcpLink &link, ScriptedPeer &peer);
@@ -454,6 +477,165 @@ void TestTcpLink::getDataTakesAllWaiting() {
 
     QCOMPARE(link.getData(), QByteArray("VEXA,ETH\n+2.301E+02\n"));
     QCOMPARE(link.getData(), QByteArray());
+}
+
+void TestTcpLink::failedAttempt_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("refused") << QStringLiteral("127.0.0.1") << QStringLiteral("refused")
+                             << QStringLiteral("Connection refused by 127.0.0.1 port %1");
+    // The listener is on 127.0.0.1 only.
+    QTest::newRow("refused at another loopback address")
+        << QStringLiteral("127.0.0.2") << QStringLiteral("other address")
+        << QStringLiteral("Connection refused by 127.0.0.2 port %1");
+    QTest::newRow("name that does not resolve")
+        << QStringLiteral("nosuchhost.invalid") << QStringLiteral("no such name")
+        << QStringLiteral("Host not found: nosuchhost.invalid");
+    QTest::newRow("unanswered") << QStringLiteral("127.0.0.1") << QStringLiteral("unanswered")
+                                << QStringLiteral("No answer from 127.0.0.1 port %1 within 1 s");
+}
+
+// Each ends with one connectFailed() that says why and no other report;
+// connecting again, to an instrument that is there, works.
+void TestTcpLink::failedAttempt() {
+    QFETCH(const QString, host);
+    QFETCH(const QString, kind);
+    QFETCH(const QString, reason);
+
+    QTcpServer instrument;
+    QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = instrument.serverPort();
+    PacketFilter filter(port);
+    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
+                         PacketFilter::notPrivate()));
+    if (kind == QLatin1String("unanswered")) {
+        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
+    }
+    if (kind == QLatin1String("refused"))
+        instrument.close();
+
+    TcpLink link(port, quickTiming());
+    link.setRemoteHost(host);
+    QSignalSpy failed(&link, &TcpLink::connectFailed);
+    QSignalSpy connected(&link, &TcpLink::connected);
+    QSignalSpy closed(&link, &TcpLink::closed);
+    link.connectToRemoteHost();
+    QVERIFY(failed.wait(Patience));
+    QCOMPARE(failed.first().first().toString(),
+             reason.contains(QLatin1String("%1")) ? reason.arg(port) : reason);
+    QVERIFY(!link.isConnected());
+    QVERIFY(!link.sendData("lost\n"));
+
+    if (kind == QLatin1String("refused"))
+        QVERIFY2(instrument.listen(QHostAddress::LocalHost, port),
+                 "the refused port was taken meanwhile");
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    link.setRemoteHost(QStringLiteral("127.0.0.1"));
+    link.connectToRemoteHost();
+    QVERIFY(connected.wait(Patience));
+    // The limit of the failed attempt must not end the new connection.
+    QVERIFY(!failed.wait(2 * int(quickTiming().connectLimit.count())));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(link.isConnected());
+}
+
+void TestTcpLink::deadLink_data() {
+    QTest::addColumn<bool>("sending");
+
+    QTest::newRow("idle") << false;
+    QTest::newRow("while a send is unacknowledged") << true;
+}
+
+// Nothing comes back from a dead instrument, not even a reset; only the
+// link's own timing can end it.
+void TestTcpLink::deadLink() {
+    QFETCH(const bool, sending);
+    if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    ScriptedPeer peer;
+    PacketFilter filter(peer.port());
+    TcpLink link(peer.port(), quickTiming());
+    QVERIFY(connectTo(link, peer));
+    QSignalSpy closed(&link, &TcpLink::closed);
+    SendLog log(link);
+
+    QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
+    if (sending) {
+        QVERIFY(log.send("*idn?\n"));
+        // The system takes the line, so the send completes as always.
+        QTRY_COMPARE_WITH_TIMEOUT(log.finalReports(), 1, Patience);
+    }
+    QVERIFY(closed.wait(Patience));
+    QCOMPARE(closed.first().first().toString(),
+             QStringLiteral("Connection lost: the instrument stopped answering"));
+    QVERIFY(!link.isConnected());
+    QVERIFY(peer.received().isEmpty());
+
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    // The peer never heard of the end either; it gives up its side, as an
+    // instrument that comes back does.
+    peer.closeClient();
+    QVERIFY(!peer.hasClient());
+    QVERIFY(connectTo(link, peer));
+    QVERIFY(log.send("marker\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("marker\n"), Patience);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestTcpLink::peerCloseCause_data() {
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("close") << false;
+    QTest::newRow("reset") << true;
+}
+
+// Qt on Unix reports a reset as an orderly close; either is the instrument's.
+void TestTcpLink::peerCloseCause() {
+    QFETCH(const bool, reset);
+
+    ScriptedPeer peer;
+    TcpLink link(peer.port(), quickTiming());
+    QVERIFY(connectTo(link, peer));
+    QSignalSpy closed(&link, &TcpLink::closed);
+    if (reset)
+        peer.resetClient();
+    else
+        peer.closeClient();
+    QVERIFY(closed.wait(Patience));
+    QCOMPARE(closed.first().first().toString(), QStringLiteral("Closed by the instrument"));
+}
+
+// An instrument that takes longer to reply than every one of the link's
+// limits, while its TCP stack acknowledges at once, is not a dead one.
+void TestTcpLink::slowReplyIsNotDeath() {
+    const LinkTiming timing = quickTiming();
+    const auto delay = 2 * (timing.keepAliveIdle +
+                            timing.keepAliveInterval * timing.keepAliveCount + timing.userTimeout);
+    Simulator instrument;
+    instrument.setReplyDelay(delay);
+    QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));
+    TcpLink link(instrument.serverPort(), timing);
+    link.setRemoteHost(QStringLiteral("127.0.0.1"));
+    QSignalSpy connected(&link, &TcpLink::connected);
+    link.connectToRemoteHost();
+    QVERIFY(connected.wait(Patience));
+    QSignalSpy closed(&link, &TcpLink::closed);
+    QSignalSpy arrival(&link, &TcpLink::dataArrival);
+    QSignalSpy replied(&instrument, &Simulator::replySent);
+
+    QVERIFY(link.sendData("*opc?\n"));
+    QVERIFY(arrival.wait(int(delay.count()) + Patience));
+    QCOMPARE(replied.count(), 1);
+    QCOMPARE(link.getData(), QByteArray("1\n"));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(link.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestTcpLink)

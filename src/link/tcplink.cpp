@@ -1,9 +1,28 @@
 #include "tcplink.h"
+#include "deadlinkdetection.h"
 
-TcpLink::TcpLink(quint16 remotePort, QObject *parent)
+#include <QHostAddress>
+
+namespace {
+
+// "10 s", or "0.5 s" for the short limits of tests.
+QString seconds(std::chrono::milliseconds duration) {
+    return QString::number(double(duration.count()) / 1000) + QLatin1String(" s");
+}
+
+} // namespace
+
+TcpLink::TcpLink(quint16 remotePort, const LinkTiming &linkTiming, QObject *parent)
     : QObject(parent)
-    , port(remotePort) {
+    , port(remotePort)
+    , timing(linkTiming) {
+    connectLimit.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is a promise to the operator.
+    connectLimit.setTimerType(Qt::PreciseTimer);
+    connectLimit.setInterval(timing.connectLimit);
+    connect(&connectLimit, &QTimer::timeout, this, &TcpLink::giveUpAttempt);
     connect(&socket, &QTcpSocket::connected, this, &TcpLink::reportConnected);
+    connect(&socket, &QAbstractSocket::errorOccurred, this, &TcpLink::noteError);
     connect(&socket, &QTcpSocket::disconnected, this, &TcpLink::reportPeerClose);
     connect(&socket, &QTcpSocket::readyRead, this, &TcpLink::reportDataArrival);
     connect(&socket, &QTcpSocket::bytesWritten, this, &TcpLink::reportBytesWritten);
@@ -17,10 +36,13 @@ TcpLink::~TcpLink() {
 
 void TcpLink::connectToRemoteHost() {
     close();
+    lossError = QAbstractSocket::RemoteHostClosedError;
+    connectLimit.start();
     socket.connectToHost(host, port);
 }
 
 void TcpLink::close() {
+    connectLimit.stop();
     // abort() emits disconnected() at once; that is our own close, not the peer's.
     const QSignalBlocker ownClose(socket);
     socket.abort();
@@ -29,6 +51,11 @@ void TcpLink::close() {
 
 bool TcpLink::isConnected() const {
     return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+QString TcpLink::target() const {
+    const QString name = isConnected() ? socket.peerAddress().toString() : host;
+    return tr("%1 port %2").arg(name).arg(isConnected() ? socket.peerPort() : port);
 }
 
 bool TcpLink::sendData(const QByteArray &line) {
@@ -49,12 +76,64 @@ void TcpLink::reportConnected() {
     // Without it Nagle's algorithm holds back a query sent while the previous
     // one is still unacknowledged, and the window's pacing stalls.
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connectLimit.stop();
+    // A dead link would otherwise read as connected for a quarter of an
+    // hour, until the system's retransmissions give up.
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    if (!DeadLinkDetection::apply(socket.socketDescriptor(), timing))
+        qWarning("TcpLink: a dead link will not be noticed soon on this system");
     emit connected();
+}
+
+// Before a connection, an error ends the attempt, and Qt reports no close.
+// On a connection, it says what the close that follows means.
+void TcpLink::noteError(QAbstractSocket::SocketError error) {
+    if (!connectLimit.isActive()) {
+        lossError = error;
+        return;
+    }
+    connectLimit.stop();
+    QString reason;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        reason = tr("Connection refused by %1").arg(target());
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        reason = tr("Host not found: %1").arg(host);
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        reason = tr("No answer from %1").arg(target());
+        break;
+    default:
+        reason = tr("Cannot connect to %1: %2").arg(target(), socket.errorString());
+        break;
+    }
+    emit connectFailed(reason);
+}
+
+void TcpLink::giveUpAttempt() {
+    const QString reason =
+        tr("No answer from %1 within %2").arg(target(), seconds(timing.connectLimit));
+    close();
+    emit connectFailed(reason);
 }
 
 void TcpLink::reportPeerClose() {
     forgetSends();
-    emit closed();
+    QString cause;
+    switch (lossError) {
+    // Qt on Unix reports a reset as an orderly close.
+    case QAbstractSocket::RemoteHostClosedError:
+        cause = tr("Closed by the instrument");
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        cause = tr("Connection lost: the instrument stopped answering");
+        break;
+    default:
+        cause = tr("Connection lost: %1").arg(socket.errorString());
+        break;
+    }
+    emit closed(cause);
 }
 
 void TcpLink::reportDataArrival() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "linktiming.h"
 #include "protocol.h"
 
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <deque>
 
@@ -17,11 +19,17 @@
 // Every sendData() that returns true is therefore followed, only after the
 // caller has returned to the event loop, by one or more sendProgress()
 // reports, the last of them with nothing remaining.
+//
+// The link also tells why it is not connected, in words for the operator:
+// an attempt that fails or gets no answer within the connect limit ends
+// with connectFailed(reason), and a connection that ends without our asking
+// with closed(cause), a dead one included (see LinkTiming).
 class TcpLink : public QObject {
     Q_OBJECT
 
 public:
-    explicit TcpLink(quint16 remotePort = Vexa::Port, QObject *parent = nullptr);
+    explicit TcpLink(quint16 remotePort = Vexa::Port, const LinkTiming &timing = {},
+                     QObject *parent = nullptr);
     ~TcpLink() override;
 
     QString remoteHost() const { return host; }
@@ -36,6 +44,10 @@ public:
     void close();
 
     bool isConnected() const;
+
+    // "127.0.0.1 port 8462": the host as given and the port, for the
+    // operator; once connected, the peer's address instead of its name.
+    QString target() const;
 
     // Hands one whole command line to the socket. Returns false, and
     // reports nothing, when there is no connection to send it on, or while
@@ -52,8 +64,11 @@ public:
 
 signals:
     void connected();
-    // The instrument closed the connection.
-    void closed();
+    // An attempt ended without a connection; no closed() follows.
+    void connectFailed(const QString &reason);
+    // The connection ended without our asking: the instrument closed or
+    // reset it, or stopped answering.
+    void closed(const QString &cause);
     void dataArrival(qint64 bytesTotal);
     // Progress of the oldest unfinished send: how much of it has gone out,
     // and how much of it is left.
@@ -61,6 +76,8 @@ signals:
 
 private:
     void reportConnected();
+    void noteError(QAbstractSocket::SocketError error);
+    void giveUpAttempt();
     void reportPeerClose();
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
@@ -70,6 +87,12 @@ private:
     QTcpSocket socket{this};
     QString host = QStringLiteral("0.0.0.0");
     quint16 port;
+    LinkTiming timing;
+    // Runs from the start of an attempt until it connects or fails.
+    QTimer connectLimit{this};
+    // What ended the connection, known from the error Qt reports before
+    // it reports the close.
+    QAbstractSocket::SocketError lossError = QAbstractSocket::RemoteHostClosedError;
 
     // Stream offsets, counted from the connect, at which each unfinished
     // send ends, oldest first; and how much of the stream has gone out.

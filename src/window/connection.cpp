@@ -1,8 +1,14 @@
 // Connection control: the Connect and Disconnect buttons and the state they
 // switch the window between.
+//
+// The state label's tooltip says more, quietly: what the link is doing, or
+// why it is not connected. Qt gives a tooltip to screen readers as the
+// label's description, and a failure or a loss also goes to stderr.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
+
+#include <QDebug>
 
 void VexaEth::connectToInstrument() {
     // The address goes out exactly as typed; a second click while an attempt
@@ -10,10 +16,12 @@ void VexaEth::connectToInstrument() {
     vexa_eth_tcp.setRemoteHost(ui->ipaddress->text());
     vexa_eth_tcp.connectToRemoteHost();
     ui->Disconnect->setEnabled(true);
+    ui->CurrentState->setToolTip(tr("Connecting to %1").arg(vexa_eth_tcp.target()));
 }
 
 void VexaEth::showConnected() {
     ui->CurrentState->setText(tr("Connected"));
+    ui->CurrentState->setToolTip(tr("Connected to %1").arg(vexa_eth_tcp.target()));
     ui->Connect->setEnabled(false);
     ui->SendTCPSingle->setEnabled(true);
     ui->SendTCPMultiple->setEnabled(true);
@@ -24,6 +32,7 @@ void VexaEth::showConnected() {
 void VexaEth::disconnectFromInstrument() {
     vexa_eth_tcp.close();
     showDisconnected();
+    ui->CurrentState->setToolTip(QString());
 }
 
 // Also the instrument's close. The Answer box, the status byte, the
@@ -36,4 +45,20 @@ void VexaEth::showDisconnected() {
     ui->SendTCPMultiple->setEnabled(false);
     ui->ForceInt->setEnabled(false);
     ui->ClearError->setEnabled(false);
+}
+
+// The window stays as the attempt left it: Disconnected, with Connect and
+// Disconnect enabled, until the operator acts.
+void VexaEth::showFailedAttempt(const QString &reason) {
+    tellLinkState(reason);
+}
+
+void VexaEth::showLoss(const QString &cause) {
+    showDisconnected();
+    tellLinkState(cause);
+}
+
+void VexaEth::tellLinkState(const QString &text) {
+    ui->CurrentState->setToolTip(text);
+    qWarning().noquote() << text;
 }

@@ -9,10 +9,11 @@ namespace {
 constexpr int ResendInterval = 10; // ms
 }
 
-VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *parent)
+VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkTiming &linkTiming,
+                 QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
-    , vexa_eth_tcp(instrumentPort, this)
+    , vexa_eth_tcp(instrumentPort, linkTiming, this)
     , vexa_eth_udp(serviceRequestPort, this)
     , ResendTimer(this) {
     ui->setupUi(this);
@@ -54,7 +55,8 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
 
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
-    connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showDisconnected);
+    connect(&vexa_eth_tcp, &TcpLink::connectFailed, this, &VexaEth::showFailedAttempt);
+    connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showLoss);
     connect(&vexa_eth_tcp, &TcpLink::dataArrival, this, &VexaEth::showReply);
     connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);

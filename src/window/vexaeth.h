@@ -28,7 +28,7 @@ class VexaEth : public QDialog {
 
 public:
     explicit VexaEth(quint16 instrumentPort = Vexa::Port, quint16 serviceRequestPort = Vexa::Port,
-                     QWidget *parent = nullptr);
+                     const LinkTiming &linkTiming = {}, QWidget *parent = nullptr);
     ~VexaEth() override;
 
     const PublicVars &publicvars() const { return vars; }
@@ -44,6 +44,9 @@ private:
     void disconnectFromInstrument();
     void showConnected();
     void showDisconnected();
+    void showFailedAttempt(const QString &reason);
+    void showLoss(const QString &cause);
+    void tellLinkState(const QString &text);
 
     // Single command and the Answer box
     void sendSingleCommand();

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QTest>
 
@@ -7,8 +8,9 @@ namespace {
 constexpr int Patience = 10000; // ms
 }
 
-WindowFixture::WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort)
-    : window(instrumentPort, serviceRequestPort) {
+WindowFixture::WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort,
+                             const LinkTiming &linkTiming)
+    : window(instrumentPort, serviceRequestPort, linkTiming) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("WindowFixture: the window was not exposed");
@@ -46,8 +48,20 @@ void WindowFixture::typeLoopbackAddress() {
 }
 
 bool WindowFixture::pressConnectOnLoopback() {
-    typeLoopbackAddress();
-    if (edit("ipaddress")->text() != QLatin1String("127.0.0.1"))
+    return pressConnectOn(QStringLiteral("127.0.0.1"));
+}
+
+bool WindowFixture::pressConnectOn(const QString &host) {
+    const QHostAddress address(host);
+    const bool loopback = address.protocol() == QAbstractSocket::IPv4Protocol &&
+                          address.isInSubnet(QHostAddress(QStringLiteral("127.0.0.0")), 8);
+    const bool invalidName = address.isNull() && host.endsWith(QLatin1String(".invalid"));
+    if (!loopback && !invalidName)
+        return false;
+    QLineEdit *box = edit("ipaddress");
+    box->selectAll();
+    QTest::keyClicks(box, host);
+    if (box->text() != host)
         return false;
     click("Connect");
     return true;

@@ -22,7 +22,8 @@ QList<QMessageBox *> shownNotices(const QWidget &window);
 // tests never press Connect on it. connectToLoopback() types 127.0.0.1 first.
 class WindowFixture {
 public:
-    explicit WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort = 0);
+    explicit WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort = 0,
+                           const LinkTiming &linkTiming = {});
 
     VexaEth window;
 
@@ -38,6 +39,10 @@ public:
     // Types the loopback address and presses Connect, without waiting;
     // false, and nothing pressed, if the box does not read 127.0.0.1.
     bool pressConnectOnLoopback();
+    // The same for another loopback address (127.0.0.0/8), or for a name
+    // under .invalid, which no name server can have; anything else is
+    // refused, with false and nothing pressed.
+    bool pressConnectOn(const QString &host);
     // Types the loopback address, presses Connect, and waits for "Connected".
     bool connectToLoopback();
     // Clicks a button with the mouse, as the operator would.

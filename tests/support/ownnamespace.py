@@ -1,0 +1,35 @@
+"""Runs a test script in a loopback-only network namespace of its own.
+
+A script that starts vexa-eth needs one even inside the test suite's: the
+window binds UDP port 8462, which a test running beside it may hold on
+purpose, and must not take from it.
+"""
+
+import os
+import sys
+
+SKIPPED = 77
+
+
+def only_loopback():
+    """True when this process's network namespace has no interface but lo."""
+    with open("/proc/self/net/dev") as devices:
+        names = [line.split(":")[0].strip() for line in devices.readlines()[2:]]
+    return names == ["lo"]
+
+
+def enter(script):
+    """Re-runs script (with this process's arguments) through
+    scripts/in-loopback-namespace, once; exits 77 (skipped) where no private
+    namespace can be made."""
+    mark = "VEXA_OWN_NAMESPACE_" + os.path.basename(script).replace("-", "_").upper()
+    if os.environ.get(mark) == "1":
+        if not only_loopback():
+            print("SKIP: no private network namespace here; vexa-eth is not started on the host")
+            sys.exit(SKIPPED)
+        return
+    here = os.path.dirname(os.path.abspath(__file__))
+    enter_namespace = os.path.join(here, "..", "..", "scripts", "in-loopback-namespace")
+    os.environ[mark] = "1"
+    os.execv(enter_namespace,
+             [enter_namespace, sys.executable, os.path.abspath(script)] + sys.argv[1:])
