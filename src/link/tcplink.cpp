@@ -2,8 +2,13 @@
 #include "deadlinkdetection.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 
 namespace {
+
+// Its own category, so that a runner on a system known to refuse the
+// timing can switch this warning off with QT_LOGGING_RULES.
+Q_LOGGING_CATEGORY(lcDeadLink, "vexa.link.deadlink")
 
 // "10 s", or "0.5 s" for the short limits of tests.
 QString seconds(std::chrono::milliseconds duration) {
@@ -81,7 +86,7 @@ void TcpLink::reportConnected() {
     // hour, until the system's retransmissions give up.
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     if (!DeadLinkDetection::apply(socket.socketDescriptor(), timing))
-        qWarning("TcpLink: a dead link will not be noticed soon on this system");
+        qCWarning(lcDeadLink, "TcpLink: a dead link will not be noticed soon on this system");
     emit connected();
 }
 
