@@ -525,6 +525,8 @@ void TestTcpLink::failedAttempt() {
     QSignalSpy connected(&link, &TcpLink::connected);
     QSignalSpy closed(&link, &TcpLink::closed);
     link.connectToRemoteHost();
+    // Not from within the call, even where the system refuses at once.
+    QCOMPARE(failed.count(), 0);
     QVERIFY(failed.wait(Patience));
     QCOMPARE(failed.first().first().toString(),
              reason.contains(QLatin1String("%1")) ? reason.arg(port) : reason);

@@ -26,6 +26,9 @@ TcpLink::TcpLink(quint16 remotePort, const LinkTiming &linkTiming, QObject *pare
     connectLimit.setTimerType(Qt::PreciseTimer);
     connectLimit.setInterval(timing.connectLimit);
     connect(&connectLimit, &QTimer::timeout, this, &TcpLink::giveUpAttempt);
+    failureReport.setSingleShot(true);
+    failureReport.setInterval(0);
+    connect(&failureReport, &QTimer::timeout, this, &TcpLink::reportConnectFailure);
     connect(&socket, &QTcpSocket::connected, this, &TcpLink::reportConnected);
     connect(&socket, &QAbstractSocket::errorOccurred, this, &TcpLink::noteError);
     connect(&socket, &QTcpSocket::disconnected, this, &TcpLink::reportPeerClose);
@@ -48,6 +51,7 @@ void TcpLink::connectToRemoteHost() {
 
 void TcpLink::close() {
     connectLimit.stop();
+    failureReport.stop();
     // abort() emits disconnected() at once; that is our own close, not the peer's.
     const QSignalBlocker ownClose(socket);
     socket.abort();
@@ -98,22 +102,25 @@ void TcpLink::noteError(QAbstractSocket::SocketError error) {
         return;
     }
     connectLimit.stop();
-    QString reason;
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        reason = tr("Connection refused by %1").arg(target());
+        failureReason = tr("Connection refused by %1").arg(target());
         break;
     case QAbstractSocket::HostNotFoundError:
-        reason = tr("Host not found: %1").arg(host);
+        failureReason = tr("Host not found: %1").arg(host);
         break;
     case QAbstractSocket::SocketTimeoutError:
-        reason = tr("No answer from %1").arg(target());
+        failureReason = tr("No answer from %1").arg(target());
         break;
     default:
-        reason = tr("Cannot connect to %1: %2").arg(target(), socket.errorString());
+        failureReason = tr("Cannot connect to %1: %2").arg(target(), socket.errorString());
         break;
     }
-    emit connectFailed(reason);
+    failureReport.start();
+}
+
+void TcpLink::reportConnectFailure() {
+    emit connectFailed(failureReason);
 }
 
 void TcpLink::giveUpAttempt() {
