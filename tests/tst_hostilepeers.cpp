@@ -12,6 +12,7 @@
 #include "scriptedpeer.h"
 #include "tcplink.h"
 #include "windowfixture.h"
+#include "wine.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -341,6 +342,10 @@ void TestHostilePeers::closedWindow() {
     ui->window.close();
     ui.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window closes with the partial reply unread, so its side resets
+    // the link, and the peer, whose socket is a Wine one too, misses that.
+    if (Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->hasClient(), Patience);
 }
 

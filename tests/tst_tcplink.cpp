@@ -606,6 +606,8 @@ void TestTcpLink::peerCloseCause() {
     TcpLink link(peer.port(), quickTiming());
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
+    if (reset && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     if (reset)
         peer.resetClient();
     else
