@@ -1,4 +1,5 @@
 #include "vexaeth.h"
+#include "answerboxaccessible.h"
 #include "lineframing.h"
 #include "ui_vexaeth.h"
 
@@ -15,6 +16,9 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     , vexa_eth_tcp(instrumentPort, this)
     , vexa_eth_udp(serviceRequestPort, this)
     , ResendTimer(this) {
+    // Before the Answer box is made: Qt keeps the first interface it makes
+    // for a widget, and setupUi makes one when it names the box.
+    AnswerBoxAccessible::installFactory();
     ui->setupUi(this);
     // A main window, not a transient dialog: it can be minimised, and its
     // fixed layout keeps it at one size.
@@ -44,6 +48,7 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
 
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
     connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showDisconnected);
