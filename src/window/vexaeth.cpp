@@ -41,6 +41,15 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     ResendTimer.setInterval(ResendInterval);
     ResendTimer.setTimerType(Qt::PreciseTimer);
 
+    // The Answer box is disabled, so the window opens its menu, and the
+    // shortcut works wherever the focus is.
+    copyAnswerAction.setText(tr("Copy Answer"));
+    copyAnswerAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAnswerAction.setShortcutContext(Qt::WindowShortcut);
+    copyAnswerAction.setEnabled(!ui->ReceiveData->isEmpty());
+    addAction(&copyAnswerAction);
+    answerMenu.addAction(&copyAnswerAction);
+
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
     connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
@@ -48,6 +57,8 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, QWidget *pa
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
+    connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
 
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
