@@ -41,7 +41,9 @@ private:
 
 namespace {
 constexpr int Patience = 10000; // ms
-const QString Untouched = QStringLiteral("clipboard before the test");
+QString untouched() {
+    return QStringLiteral("clipboard before the test");
+}
 
 // About 40,000 characters of readings, several lines, and no stretch that repeats.
 QByteArray longReply() {
@@ -80,7 +82,7 @@ void TestCopyAnswer::init() {
     QVERIFY(QTest::qWaitForWindowActive(&fixture->window));
     QVERIFY(fixture->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
-    QGuiApplication::clipboard()->setText(Untouched);
+    QGuiApplication::clipboard()->setText(untouched());
 }
 
 void TestCopyAnswer::cleanup() {
@@ -173,24 +175,24 @@ void TestCopyAnswer::copiesFromShortcut() {
 void TestCopyAnswer::menuItemDisabledWhileEmpty() {
     QMenu *menu = openAnswerMenu();
     QVERIFY(menu);
-    QVERIFY(!menu->actions().front()->isEnabled());
+    QVERIFY(!menu->actions().constFirst()->isEnabled());
     menu->close();
 
     QVERIFY(receive("+2.301E+02\n"));
     menu = openAnswerMenu();
     QVERIFY(menu);
-    QVERIFY(menu->actions().front()->isEnabled());
+    QVERIFY(menu->actions().constFirst()->isEnabled());
     menu->close();
 
     fixture->click("SendTCPSingle");
     QVERIFY(answer()->isEmpty());
     menu = openAnswerMenu();
     QVERIFY(menu);
-    QVERIFY(!menu->actions().front()->isEnabled());
+    QVERIFY(!menu->actions().constFirst()->isEnabled());
     menu->close();
 
     QTest::keyClick(fixture->edit("Senddata"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), Untouched);
+    QCOMPARE(QGuiApplication::clipboard()->text(), untouched());
 }
 
 void TestCopyAnswer::menuOnlyOverTheBox() {
@@ -199,7 +201,7 @@ void TestCopyAnswer::menuOnlyOverTheBox() {
     rightClick(fixture->label("CurrentState"));
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QCOMPARE(QGuiApplication::clipboard()->text(), Untouched);
+    QCOMPARE(QGuiApplication::clipboard()->text(), untouched());
 }
 
 QTEST_MAIN(TestCopyAnswer)
