@@ -26,15 +26,26 @@ private slots:
     void textBoxesCarryTheirLabels();
     void everyTextBoxIsNamed();
     void answerReadsAsReadOnlyText();
-    void answerExposesOnlyWhatItShows();
+    void answerExposesAllItHolds();
+    void answerReadsLongReply_data();
+    void answerReadsLongReply();
+    void answerFindsBoundariesAsQtDoes_data();
+    void answerFindsBoundariesAsQtDoes();
     void answerAnnouncesOncePerFrame();
+    void answerAnnouncesEachAppendOnce();
     void answerAnnouncesReplacement();
+    void answerAnnouncesClear_data();
+    void answerAnnouncesClear();
+    void answerAnnouncesNothingForOldestDropped();
     void stateLabelAnnouncesChanges();
     void stateLabelDescribesWhy();
 
 private:
     QAccessibleInterface *accessible(const char *name) const;
     AnswerBox *answer() const { return fixture->answer(); }
+    // Connects, has the peer send the reply in pieces and waits until the
+    // box holds all of it; returns the box's text interface.
+    QAccessibleTextInterface *receive(const QByteArray &reply);
 
     std::unique_ptr<ScriptedPeer> peer;
     std::unique_ptr<WindowFixture> fixture;
@@ -65,6 +76,10 @@ void recordAnnouncement(QAccessibleEvent *event) {
         const auto *insert = static_cast<QAccessibleTextInsertEvent *>(event);
         seen.position = insert->changePosition();
         seen.inserted = insert->textInserted();
+    } else if (event->type() == QAccessible::TextRemoved) {
+        const auto *removal = static_cast<QAccessibleTextRemoveEvent *>(event);
+        seen.position = removal->changePosition();
+        seen.removed = removal->textRemoved();
     } else if (event->type() == QAccessible::TextUpdated) {
         const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
         seen.position = update->changePosition();
@@ -83,12 +98,13 @@ std::vector<Announcement> announcementsOf(const QObject *object, QAccessible::Ev
     return found;
 }
 
-// Text changes of the Answer box, of either kind, in order.
+// Text changes of the Answer box, of any kind, in order.
 std::vector<Announcement> textChangesOf(const QObject *box) {
     std::vector<Announcement> found;
     for (const Announcement &seen : announcements()) {
         if (seen.object == box &&
-            (seen.type == QAccessible::TextInserted || seen.type == QAccessible::TextUpdated))
+            (seen.type == QAccessible::TextInserted || seen.type == QAccessible::TextRemoved ||
+             seen.type == QAccessible::TextUpdated))
             found.push_back(seen);
     }
     return found;
@@ -104,6 +120,31 @@ bool appendAndAwait(AnswerBox *box, const QString &marker) {
             return !changes.empty() && changes.back().inserted.endsWith(marker);
         },
         Patience);
+}
+
+// A reply of about 40,000 characters: readings, now and then a tab or a CR,
+// lines of a hundred readings, one word longer than any query's first
+// reach, and no stretch that repeats.
+QByteArray longReply() {
+    QByteArray reply;
+    for (int n = 0; reply.size() < 40000; ++n) {
+        if (n == 700)
+            reply += "VEXA" + QByteArray(3000, 'A') + ",";
+        reply += "+" + QByteArray::number(n) + ".25E+00";
+        reply += n % 100 == 99 ? "\n" : n % 37 == 36 ? "\t" : n % 41 == 40 ? "\r," : ",";
+    }
+    return reply + "\n";
+}
+
+// The reply as the Answer box draws it.
+QString drawn(const QByteArray &reply) {
+    QString text = QString::fromLatin1(reply);
+    text.replace(u'\n', QStringLiteral("<LF>"));
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    return text;
 }
 } // namespace
 
@@ -206,16 +247,155 @@ void TestAccessibility::answerReadsAsReadOnlyText() {
     QCOMPARE(text->selectionCount(), 0);
 }
 
-// A box holding its whole capacity must not hand it all to a screen reader
-// on every query.
-void TestAccessibility::answerExposesOnlyWhatItShows() {
+QAccessibleTextInterface *TestAccessibility::receive(const QByteArray &reply) {
+    if (!fixture->connectToLoopback() || !QTest::qWaitFor([this] {
+            return peer->hasClient();
+        }))
+        return nullptr;
+    for (qsizetype at = 0; at < reply.size(); at += 1000)
+        peer->send(reply.mid(at, 1000));
+    const qsizetype expected = drawn(reply).size();
+    if (!QTest::qWaitFor(
+            [this, expected] {
+                return answer()->length() == expected;
+            },
+            Patience))
+        return nullptr;
+    return accessible("ReceiveData")->textInterface();
+}
+
+// All the box holds, up to its capacity, and not only the tail it shows.
+void TestAccessibility::answerExposesAllItHolds() {
+    const QString oldest = QStringLiteral("OLDEST");
     const QString newest = QStringLiteral("1.234<LF>");
-    answer()->append(QString(AnswerBox::Capacity, u'9') + newest);
+    answer()->append(QStringLiteral("gone") + oldest +
+                     QString(AnswerBox::Capacity - oldest.size() - newest.size(), u'9') + newest);
 
     QAccessibleTextInterface *text = accessible("ReceiveData")->textInterface();
-    QVERIFY(text->characterCount() <= answer()->width());
-    QVERIFY(text->characterCount() > newest.size());
-    QVERIFY(text->text(0, text->characterCount()).endsWith(newest));
+    const int count = text->characterCount();
+    QCOMPARE(count, AnswerBox::Capacity);
+    QCOMPARE(text->text(0, int(oldest.size())), oldest);
+    QCOMPARE(text->text(count - int(newest.size()), count), newest);
+    QCOMPARE(text->cursorPosition(), count);
+}
+
+// Rows give the range read: a negative start and an end of 0 or less
+// count from the end.
+void TestAccessibility::answerReadsLongReply_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    QTest::newRow("all of it") << 0 << 0;
+    QTest::newRow("the first reading") << 0 << 10;
+    QTest::newRow("across a tab") << 390 << 420;
+    QTest::newRow("a long stretch in the middle") << 12000 << 30000;
+    QTest::newRow("the last line end") << -4 << 0;
+    QTest::newRow("nothing") << 500 << 500;
+}
+
+// A long reply reads whole and in any range, as the box draws it: each LF
+// as "<LF>", tabs and CRs as the spaces shown.
+void TestAccessibility::answerReadsLongReply() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    const QByteArray reply = longReply();
+    const QString whole = drawn(reply);
+    QVERIFY(whole.size() > 40000);
+    QAccessibleTextInterface *text = receive(reply);
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), whole.size());
+    QCOMPARE(text->cursorPosition(), whole.size());
+    QCOMPARE(accessible("ReceiveData")->text(QAccessible::Value), whole);
+
+    const int count = text->characterCount();
+    const int from = start < 0 ? count + start : start;
+    const int to = end <= 0 ? count + end : end;
+    QCOMPARE(text->text(from, to), whole.mid(from, to - from));
+}
+
+// Rows give the side of the offset and the offsets, counted from the end
+// where negative; each is compared with Qt's own rules over the whole text.
+void TestAccessibility::answerFindsBoundariesAsQtDoes_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<QList<int>>("offsets");
+
+    const QList<int> offsets{0, 1, 7, 9, 10, 395, 399, 2000, 20001, -5, -4, -1};
+    const std::pair<const char *, QAccessible::TextBoundaryType> boundaries[] = {
+        {"character", QAccessible::CharBoundary},
+        {"word", QAccessible::WordBoundary},
+        {"sentence", QAccessible::SentenceBoundary},
+    };
+    const char *const sides[] = {"before", "at", "after"};
+    for (int side = 0; side < 3; ++side) {
+        for (const auto &[name, boundary] : boundaries)
+            QTest::addRow("%s %s", name, sides[side]) << side << int(boundary) << offsets;
+    }
+}
+
+void TestAccessibility::answerFindsBoundariesAsQtDoes() {
+    QFETCH(int, side);
+    QFETCH(int, boundary);
+    QFETCH(QList<int>, offsets);
+
+    QAccessibleTextInterface *text = receive(longReply());
+    QVERIFY(text);
+    const auto type = QAccessible::TextBoundaryType(boundary);
+    const int count = text->characterCount();
+    const int longWord = int(drawn(longReply()).indexOf(QStringLiteral("VEXAAA")));
+    offsets << longWord << longWord + 1 << longWord + 1500 << longWord + 3004;
+    // The end itself, and -1, which Qt takes for the end in some queries.
+    offsets << count << -1 - count;
+    for (int offset : offsets) {
+        if (offset < 0)
+            offset += count;
+        int start = -2;
+        int end = -2;
+        int expectedStart = -2;
+        int expectedEnd = -2;
+        QString found;
+        QString expected;
+        // At either end Qt 6.4's own loops forever for words and sentences
+        // (the word at offset 0 of "+0.25", the sentence at the end); there
+        // the answer is the item that reaches the end, or none.
+        if (side == 1 && type != QAccessible::CharBoundary &&
+            (offset <= 0 || offset >= count - 1)) {
+            found = text->textAtOffset(offset, type, &start, &end);
+            const int at = offset < 0 ? count : offset;
+            QVERIFY(start <= at && at <= end);
+            QVERIFY(offset != 0 || start == 0);
+            QCOMPARE(found, text->text(start, end));
+            continue;
+        }
+        switch (side) {
+        case 0:
+            found = text->textBeforeOffset(offset, type, &start, &end);
+            expected = text->QAccessibleTextInterface::textBeforeOffset(
+                offset, type, &expectedStart, &expectedEnd);
+            break;
+        case 1:
+            found = text->textAtOffset(offset, type, &start, &end);
+            expected = text->QAccessibleTextInterface::textAtOffset(offset, type, &expectedStart,
+                                                                    &expectedEnd);
+            break;
+        default:
+            found = text->textAfterOffset(offset, type, &start, &end);
+            expected = text->QAccessibleTextInterface::textAfterOffset(offset, type, &expectedStart,
+                                                                       &expectedEnd);
+        }
+        const QByteArray where = QStringLiteral("at offset %1: %2 (%3, %4), Qt's %5 (%6, %7)")
+                                     .arg(offset)
+                                     .arg(found)
+                                     .arg(start)
+                                     .arg(end)
+                                     .arg(expected)
+                                     .arg(expectedStart)
+                                     .arg(expectedEnd)
+                                     .toUtf8();
+        QVERIFY2(found == expected, where.constData());
+        QVERIFY2(start == expectedStart && end == expectedEnd, where.constData());
+    }
 }
 
 void TestAccessibility::answerAnnouncesOncePerFrame() {
@@ -254,6 +434,77 @@ void TestAccessibility::answerAnnouncesReplacement() {
     QCOMPARE(changes.front().position, 0);
     QCOMPARE(changes.front().removed, QStringLiteral("first<LF>"));
     QCOMPARE(changes.front().inserted, QStringLiteral("second<LF>"));
+}
+
+// Each arrival is announced once, as an insertion at the end of what was
+// announced before: together they give the reply, and none repeats text.
+void TestAccessibility::answerAnnouncesEachAppendOnce() {
+    const QByteArray reply = longReply();
+    QAccessibleTextInterface *text = receive(reply);
+    QVERIFY(text);
+    QVERIFY(appendAndAwait(answer(), QStringLiteral("end")));
+
+    QString announced;
+    const std::vector<Announcement> changes = textChangesOf(answer());
+    for (const Announcement &change : changes) {
+        QCOMPARE(change.type, QAccessible::TextInserted);
+        QCOMPARE(change.position, announced.size());
+        QVERIFY(!change.inserted.isEmpty());
+        announced += change.inserted;
+    }
+    QCOMPARE(announced, drawn(reply) + QStringLiteral("end"));
+    QCOMPARE(text->characterCount(), announced.size());
+}
+
+// Rows give the text held and how many clears follow within one frame.
+void TestAccessibility::answerAnnouncesClear_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("clears");
+
+    QTest::newRow("a reading") << QStringLiteral("+2.301E+02<LF>") << 1;
+    QTest::newRow("cleared twice") << QStringLiteral("+2.301E+02<LF>") << 2;
+    QTest::newRow("a full box") << QString(AnswerBox::Capacity, u'7') << 1;
+}
+
+// A clear is one removal of what was announced, the way Qt's bridge tells
+// it on: with the removed text, which a full box bounds.
+void TestAccessibility::answerAnnouncesClear() {
+    QFETCH(QString, held);
+    QFETCH(int, clears);
+
+    const QString before = QStringLiteral("gone");
+    answer()->append(before);
+    QVERIFY(appendAndAwait(answer(), held));
+    announcements().clear();
+
+    for (int i = 0; i < clears; ++i)
+        answer()->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!textChangesOf(answer()).empty(), Patience);
+    QVERIFY(appendAndAwait(answer(), QStringLiteral("end")));
+
+    const std::vector<Announcement> changes = textChangesOf(answer());
+    QCOMPARE(changes.size(), size_t(2));
+    QCOMPARE(changes.front().type, QAccessible::TextRemoved);
+    QCOMPARE(changes.front().position, 0);
+    QCOMPARE(changes.front().removed, (before + held).right(AnswerBox::Capacity));
+    QCOMPARE(changes.back().type, QAccessible::TextInserted);
+    QCOMPARE(changes.back().position, 0);
+}
+
+// Once the box is full, each append pushes its oldest characters out; the
+// insertion's offset shows where the text now ends, with no removal.
+void TestAccessibility::answerAnnouncesNothingForOldestDropped() {
+    QVERIFY(appendAndAwait(answer(), QString(AnswerBox::Capacity, u'7')));
+    announcements().clear();
+
+    const QString reading = QStringLiteral("+5.002E+00<LF>");
+    QVERIFY(appendAndAwait(answer(), reading));
+
+    const std::vector<Announcement> changes = textChangesOf(answer());
+    QCOMPARE(changes.size(), size_t(1));
+    QCOMPARE(changes.front().type, QAccessible::TextInserted);
+    QCOMPARE(changes.front().position, AnswerBox::Capacity - reading.size());
+    QCOMPARE(changes.front().inserted, reading);
 }
 
 // The state label is read by its text, so it must stay without a fixed

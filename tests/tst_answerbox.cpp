@@ -3,6 +3,7 @@
 #include "answerbox.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestAnswerBox : public QObject {
@@ -14,6 +15,9 @@ private slots:
     void clearForgetsEverything();
     void showsNewestTail();
     void repaintsAfterAppend();
+    void drawsControlCharactersAsSpaces();
+    void reportsChangesOncePerFrame_data();
+    void reportsChangesOncePerFrame();
 };
 
 namespace {
@@ -145,6 +149,68 @@ void TestAnswerBox::repaintsAfterAppend() {
     const QImage newest = paintedNow(*box);
     QVERIFY(newest != emptyBox);
     QTRY_COMPARE(onScreen(*box), newest);
+}
+
+void TestAnswerBox::drawsControlCharactersAsSpaces() {
+    AnswerBox box;
+    box.append(QStringLiteral("A\tB\rC") + QChar(0) + QStringLiteral("D<LF>"));
+    QCOMPARE(box.drawnText(), QStringLiteral("A B C D<LF>"));
+    QCOMPARE(box.drawnText(2, 5), QStringLiteral("B C D"));
+    QCOMPARE(box.drawnText(9, 100), QStringLiteral("F>"));
+    QCOMPARE(box.text().size(), box.drawnText().size());
+}
+
+// Rows give what the last report left in the box, then what happens
+// within one frame: "+text" appends, "clear" clears.
+void TestAnswerBox::reportsChangesOncePerFrame_data() {
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<qsizetype>("appended");
+    QTest::addColumn<QString>("removed");
+
+    const QString full(Capacity - 2, u'7');
+    QTest::newRow("appends") << QString() << QStringList{"+abc", "+de"} << qsizetype(5)
+                             << QString();
+    QTest::newRow("a clear, as drawn") << QStringLiteral("old\t") << QStringList{"clear"}
+                                       << qsizetype(0) << QStringLiteral("old ");
+    QTest::newRow("a clear and a reply") << QStringLiteral("old") << QStringList{"clear", "+new"}
+                                         << qsizetype(3) << QStringLiteral("old");
+    QTest::newRow("only the reported text is removed")
+        << QStringLiteral("old") << QStringList{"+x", "clear", "+new"} << qsizetype(3)
+        << QStringLiteral("old");
+    QTest::newRow("two clears") << QStringLiteral("old")
+                                << QStringList{"clear", "+a", "clear", "+b"} << qsizetype(1)
+                                << QStringLiteral("old");
+    QTest::newRow("oldest characters dropped")
+        << full << QStringList{"+12345"} << qsizetype(5) << QString();
+    QTest::newRow("more than the box holds")
+        << QStringLiteral("old") << QStringList{"+" + QString(Capacity + 9, u'8')} << Capacity
+        << QString();
+}
+
+void TestAnswerBox::reportsChangesOncePerFrame() {
+    QFETCH(QString, reported);
+    QFETCH(QStringList, changes);
+    QFETCH(qsizetype, appended);
+    QFETCH(QString, removed);
+
+    AnswerBox box;
+    QSignalSpy reports(&box, &AnswerBox::changesShown);
+    box.append(reported);
+    if (!reported.isEmpty())
+        QVERIFY(reports.wait(10000));
+    reports.clear();
+
+    for (const QString &change : changes) {
+        if (change == QLatin1String("clear"))
+            box.clear();
+        else
+            box.append(change.mid(1));
+    }
+    QVERIFY(reports.wait(10000));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.front().at(0).value<qsizetype>(), appended);
+    QCOMPARE(reports.front().at(1).toString(), removed);
 }
 
 QTEST_MAIN(TestAnswerBox)

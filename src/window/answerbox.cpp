@@ -1,12 +1,12 @@
 #include "answerbox.h"
-#include "answerboxaccessible.h"
 
-#include <QAccessible>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int FrameInterval = 16;   // ms, one frame at 60 Hz
@@ -19,15 +19,22 @@ AnswerBox::AnswerBox(QWidget *parent)
     repaintTimer.setSingleShot(true);
     repaintTimer.setInterval(FrameInterval);
     connect(&repaintTimer, &QTimer::timeout, this, &AnswerBox::showChanges);
-    AnswerBoxAccessible::installFactory();
 }
 
 QString AnswerBox::text() const {
-    return newest(held);
+    return slice(0, held);
 }
 
-QString AnswerBox::shownText() const {
-    return newest(width());
+// Control characters show as spaces, as in a QLineEdit, so none is
+// narrower than a pixel; a tab too, since QPainter draws a single line's
+// tab as a space.
+QString AnswerBox::drawnText(qsizetype from, qsizetype count) const {
+    QString text = slice(from, count);
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    return text;
 }
 
 void AnswerBox::append(const QString &piece) {
@@ -43,24 +50,41 @@ void AnswerBox::append(const QString &piece) {
         done += run;
         at = (at + run) % Capacity;
     }
+    const bool wasEmpty = held == 0;
     if (held + kept.size() > Capacity) {
         oldest = at; // full: the oldest character follows the newest
         held = Capacity;
     } else {
         held += kept.size();
     }
+    appendedSinceShown = qMin(Capacity, appendedSinceShown + kept.size());
     scheduleRepaint();
+    if (wasEmpty)
+        emit hasTextChanged(true);
 }
 
 void AnswerBox::clear() {
+    // Only the first clear since the last report takes out text that was
+    // reported; it is read now, before new text overwrites it, and only if
+    // anyone listens.
+    if (!clearedSinceShown) {
+        clearedSinceShown = true;
+        if (isSignalConnected(QMetaMethod::fromSignal(&AnswerBox::changesShown)))
+            removedSinceShown = drawnText(0, held - qMin(held, appendedSinceShown));
+    }
+    appendedSinceShown = 0;
+    const bool hadText = held != 0;
     oldest = 0;
     held = 0;
     scheduleRepaint();
+    if (hadText)
+        emit hasTextChanged(false);
 }
 
-QString AnswerBox::newest(qsizetype count) const {
-    count = qBound(qsizetype(0), count, held);
-    const qsizetype start = (oldest + held - count) % Capacity;
+QString AnswerBox::slice(qsizetype from, qsizetype count) const {
+    from = qBound(qsizetype(0), from, held);
+    count = qBound(qsizetype(0), count, held - from);
+    const qsizetype start = (oldest + from) % Capacity;
     const qsizetype firstRun = qMin(count, Capacity - start);
     QString text;
     text.reserve(count);
@@ -76,7 +100,7 @@ QString AnswerBox::newest(qsizetype count) const {
 // so none is narrower than a pixel and room characters always suffice.
 QString AnswerBox::tailFilling(const QFontMetrics &metrics, int room, int *advance) const {
     for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
-        QString tail = newest(count);
+        QString tail = slice(held - count, count);
         for (QChar &c : tail) {
             if (c.unicode() < 0x20 && c != u'\t')
                 c = u' ';
@@ -120,12 +144,12 @@ void AnswerBox::scheduleRepaint() {
         repaintTimer.start();
 }
 
-// Screen readers hear of changes as the eye sees them: once a frame.
+// Listeners hear of changes as the eye sees them: once a frame.
 void AnswerBox::showChanges() {
     update();
-    if (!QAccessible::isActive())
-        return;
-    const QString shown = shownText();
-    AnswerBoxAccessible::announceChange(this, announced, shown);
-    announced = shown;
+    const qsizetype appended = qMin(appendedSinceShown, held);
+    const QString removed = std::exchange(removedSinceShown, QString());
+    appendedSinceShown = 0;
+    clearedSinceShown = false;
+    emit changesShown(appended, removed);
 }

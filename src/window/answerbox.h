@@ -21,20 +21,34 @@ public:
 
     // The newest characters, at most Capacity of them.
     QString text() const;
+    // How many characters the box holds.
+    qsizetype length() const { return held; }
+    bool isEmpty() const { return held == 0; }
+    // The characters from..from+count of text() as the box draws them:
+    // control characters as spaces. Costs what it returns.
+    QString drawnText(qsizetype from, qsizetype count) const;
+    QString drawnText() const { return drawnText(0, held); }
     void append(const QString &piece);
     void clear();
-    // What the box shows: its newest characters, as many as it is pixels
-    // wide, since no character is narrower than a pixel.
-    QString shownText() const;
 
     QSize sizeHint() const override;
+
+signals:
+    // Goes from empty to holding text or back; both append() and clear()
+    // tell at once.
+    void hasTextChanged(bool hasText);
+    // Once a frame after a change, when the box is repainted: appended is
+    // how many of the newest characters arrived since the last report (or
+    // since a clear, whichever came later), removed the drawn text that the
+    // last report left in the box and a clear has since taken out.
+    void changesShown(qsizetype appended, const QString &removed);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The newest count characters, oldest first.
-    QString newest(qsizetype count) const;
+    // The count characters from..from+count of text(), oldest first.
+    QString slice(qsizetype from, qsizetype count) const;
     QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
     void scheduleRepaint();
     void showChanges();
@@ -45,8 +59,10 @@ private:
     std::vector<QChar> ring = std::vector<QChar>(Capacity);
     qsizetype oldest = 0; // where in the ring the oldest character is
     qsizetype held = 0;   // how many characters the ring holds
-    // Many arrivals within one frame give one repaint.
+    // Many arrivals within one frame give one repaint and one report.
     QTimer repaintTimer;
-    // What screen readers were last told the box shows.
-    QString announced;
+    // What changed since the last report.
+    qsizetype appendedSinceShown = 0;
+    bool clearedSinceShown = false;
+    QString removedSinceShown;
 };

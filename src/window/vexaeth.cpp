@@ -1,4 +1,5 @@
 #include "vexaeth.h"
+#include "answerboxaccessible.h"
 #include "lineframing.h"
 #include "ui_vexaeth.h"
 
@@ -16,6 +17,9 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
     , vexa_eth_udp(serviceRequestPort, this)
     , ResendTimer(this) {
+    // Before the Answer box is made: Qt keeps the first interface it makes
+    // for a widget, and setupUi makes one when it names the box.
+    AnswerBoxAccessible::installFactory();
     ui->setupUi(this);
 #ifdef Q_OS_WIN
     // The form was drawn in "MS Sans Serif", which Windows maps to its
@@ -46,6 +50,15 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     ResendTimer.setInterval(ResendInterval);
     ResendTimer.setTimerType(Qt::PreciseTimer);
 
+    // The Answer box is disabled, so the window opens its menu, and the
+    // shortcut works wherever the focus is.
+    copyAnswerAction.setText(tr("Copy Answer"));
+    copyAnswerAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAnswerAction.setShortcutContext(Qt::WindowShortcut);
+    copyAnswerAction.setEnabled(!ui->ReceiveData->isEmpty());
+    addAction(&copyAnswerAction);
+    answerMenu.addAction(&copyAnswerAction);
+
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
     connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
@@ -53,6 +66,9 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
+    connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
+    AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
 
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
     connect(&vexa_eth_tcp, &TcpLink::connectFailed, this, &VexaEth::showFailedAttempt);

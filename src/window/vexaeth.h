@@ -5,7 +5,9 @@
 #include "tcplink.h"
 #include "udplink.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -19,7 +21,8 @@ class VexaEth;
 
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
-// file: connection.cpp, singlecommand.cpp, servicerequest.cpp, sequencer.cpp.
+// file: connection.cpp, singlecommand.cpp, servicerequest.cpp, sequencer.cpp,
+// copyanswer.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -37,6 +40,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // Connection control
@@ -66,6 +70,9 @@ private:
     void sendFirstQuery();
     void stepSequence();
 
+    // Copy Answer
+    void copyAnswer();
+
     bool sendLine(const QString &text);
 
     std::unique_ptr<Ui::VexaEth> ui;
@@ -77,4 +84,9 @@ private:
     // Service-request notices never nest: one open, and at most one more to show.
     QPointer<QMessageBox> serviceRequestNotice;
     bool serviceRequestNoticePending = false;
+
+    // Puts the Answer box's text on the clipboard, from the box's context
+    // menu or from its shortcut anywhere in the window.
+    QAction copyAnswerAction{this};
+    QMenu answerMenu{this};
 };

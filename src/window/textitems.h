@@ -1,0 +1,24 @@
+#pragma once
+
+// The characters, words or sentences of a text before, at and after an
+// offset, as Qt's accessibility interface defines them (in its default
+// QAccessibleTextInterface::textAtOffset and its siblings): an item runs
+// from one boundary that starts or ends an item to the next. Unlike Qt's
+// own, these return at the first and the last offset too, where Qt 6.4's
+// loop forever (the word at offset 0 of "+1.0", or at the end of "1.0").
+
+#include <QString>
+#include <QTextBoundaryFinder>
+
+namespace TextItems {
+
+// Each gives the item's text and sets start and end to where it lies in
+// text, or both to -1 if there is none.
+QString before(const QString &text, int offset, QTextBoundaryFinder::BoundaryType type, int *start,
+               int *end);
+QString at(const QString &text, int offset, QTextBoundaryFinder::BoundaryType type, int *start,
+           int *end);
+QString after(const QString &text, int offset, QTextBoundaryFinder::BoundaryType type, int *start,
+              int *end);
+
+} // namespace TextItems
