@@ -305,6 +305,11 @@ void TestHostileClients::vanishingClients() {
     QFETCH(bool, reset);
     QFETCH(bool, waitForPause);
 
+    // A client gone before its reply comes answers the reply with a reset.
+    // The simulator, a Wine program too, keeps each session whose reset it
+    // missed, and at MaxSessions it serves no one.
+    if (!reset && sent.contains('\n') && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     const int seenBefore = opened + refused;
     for (int i = 0; i < count; ++i) {
         const auto client = connectClient();
