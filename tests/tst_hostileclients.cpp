@@ -307,8 +307,9 @@ void TestHostileClients::vanishingClients() {
 
     // A client gone before its reply comes answers the reply with a reset.
     // The simulator, a Wine program too, keeps each session whose reset it
-    // missed, and at MaxSessions it serves no one.
-    if (!reset && sent.contains('\n') && Wine::isRunning())
+    // missed, and at MaxSessions it serves no one; so these rows are
+    // skipped before any client, which would leave a session to the next.
+    if ((reset || sent.contains('\n')) && Wine::isRunning())
         QSKIP(Wine::ResetWhileDeselected);
     const int seenBefore = opened + refused;
     for (int i = 0; i < count; ++i) {
@@ -323,8 +324,6 @@ void TestHostileClients::vanishingClients() {
         }
         if (waitForPause)
             QTRY_VERIFY_WITH_TIMEOUT(paused > pausedBefore, Patience);
-        if (reset && Wine::isRunning())
-            QSKIP(Wine::ResetWhileDeselected);
         if (reset)
             resetConnection(*client);
         else
