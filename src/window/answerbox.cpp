@@ -58,11 +58,13 @@ void AnswerBox::append(const QString &piece) {
         held += kept.size();
     }
     appendedSinceShown = qMin(Capacity, appendedSinceShown + kept.size());
-    scheduleRepaint();
     if (wasEmpty)
         emit hasTextChanged(true);
+    showSoon();
 }
 
+// A reply mostly follows a clear at once: the box waits a frame for it
+// rather than show itself empty in between.
 void AnswerBox::clear() {
     // Only the first clear since the last report takes out text that was
     // reported; it is read now, before new text overwrites it, and only if
@@ -76,7 +78,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
-    scheduleRepaint();
+    repaintTimer.start();
     if (hadText)
         emit hasTextChanged(false);
 }
@@ -124,7 +126,7 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     panel.rect = rect();
     panel.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, this);
     panel.state |= QStyle::State_Sunken;
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.drawPixmap(0, 0, panelPicture(panel));
 
     QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
@@ -139,13 +141,42 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     painter.drawText(contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), tail);
 }
 
-void AnswerBox::scheduleRepaint() {
+const QPixmap &AnswerBox::panelPicture(const QStyleOptionFrame &option) {
+    const PanelLooks looks{option.rect.size(), devicePixelRatioF(), int(option.state),
+                           option.palette.cacheKey(), style()};
+    if (looks == panelLooks && !panelCache.isNull())
+        return panelCache;
+    panelLooks = looks;
+    panelCache = QPixmap(option.rect.size() * looks.pixelRatio);
+    panelCache.setDevicePixelRatio(looks.pixelRatio);
+    panelCache.fill(Qt::transparent);
+    QPainter painter(&panelCache);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    return panelCache;
+}
+
+bool AnswerBox::PanelLooks::operator==(const PanelLooks &other) const {
+    return size == other.size && qFuzzyCompare(pixelRatio, other.pixelRatio) &&
+           state == other.state && palette == other.palette && style == other.style;
+}
+
+// A change is shown at once when the box has not been painted for a frame,
+// in the same pass of the event loop as its arrival, so that no frame timer
+// wakes the window later; within a frame of a paint it waits for the frame
+// to end.
+void AnswerBox::showSoon() {
+    if (!sinceShown.isValid() || sinceShown.hasExpired(FrameInterval)) {
+        showChanges();
+        return;
+    }
     if (!repaintTimer.isActive())
         repaintTimer.start();
 }
 
 // Listeners hear of changes as the eye sees them: once a frame.
 void AnswerBox::showChanges() {
+    repaintTimer.stop();
+    sinceShown.start();
     update();
     const qsizetype appended = qMin(appendedSinceShown, held);
     const QString removed = std::exchange(removedSinceShown, QString());
