@@ -276,13 +276,16 @@ int main(int argc, char *argv[]) {
     auto *link = ui.window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp"));
     if (!resendTimer || !link)
         return 2;
-    QObject::connect(resendTimer, &QTimer::timeout, &loop, [&pacing] {
-        pacing.ticks.append(pacing.clock.nsecsElapsed());
+    const QObject stamping;
+    QObject::connect(resendTimer, &QTimer::timeout, &stamping, [stamps = &pacing] {
+        stamps->ticks.append(stamps->clock.nsecsElapsed());
     });
-    QObject::connect(link, &TcpLink::sendProgress, &loop, [&](qint64 /*sent*/, qint64 remaining) {
-        if (remaining == 0 && ui.sendMode() == 1 && resendTimer->isActive())
-            pacing.restarts.append(pacing.clock.nsecsElapsed());
-    });
+    QObject::connect(
+        link, &TcpLink::sendProgress, &stamping,
+        [stamps = &pacing, window = &ui, resendTimer](qint64 /*sent*/, qint64 remaining) {
+            if (remaining == 0 && window->sendMode() == 1 && resendTimer->isActive())
+                stamps->restarts.append(stamps->clock.nsecsElapsed());
+        });
 
     std::printf("sequence of %d cycles (%d queries), bound %d intervals of %.0f ms = %.0f ms\n",
                 Cycles, 3 * Cycles, Repeats, IntervalMs, BoundMs);

@@ -54,7 +54,7 @@ private:
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
     QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
-    const QPixmap &panelPicture(const QStyleOptionFrame &panel);
+    const QPixmap &panelPicture(const QStyleOptionFrame &option);
     void showSoon();
     void showChanges();
 
