@@ -17,7 +17,6 @@ AnswerBox::AnswerBox(QWidget *parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintTimer.setSingleShot(true);
-    repaintTimer.setInterval(FrameInterval);
     connect(&repaintTimer, &QTimer::timeout, this, &AnswerBox::showChanges);
 }
 
@@ -78,7 +77,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
-    repaintTimer.start();
+    repaintTimer.start(FrameInterval);
     if (hadText)
         emit hasTextChanged(false);
 }
@@ -160,17 +159,17 @@ bool AnswerBox::PanelLooks::operator==(const PanelLooks &other) const {
            state == other.state && palette == other.palette && style == other.style;
 }
 
-// A change is shown at once when the box has not been painted for a frame,
-// in the same pass of the event loop as its arrival, so that no frame timer
-// wakes the window later; within a frame of a paint it waits for the frame
-// to end.
+// A change is shown in the same pass of the event loop when the box has
+// not been painted for a frame, so that no frame timer wakes the window
+// later; within a frame of a paint it waits for the frame to end.
 void AnswerBox::showSoon() {
     if (!sinceShown.isValid() || sinceShown.hasExpired(FrameInterval)) {
-        showChanges();
+        if (!repaintTimer.isActive() || repaintTimer.interval() != 0)
+            repaintTimer.start(0);
         return;
     }
     if (!repaintTimer.isActive())
-        repaintTimer.start();
+        repaintTimer.start(FrameInterval);
 }
 
 // Listeners hear of changes as the eye sees them: once a frame.
