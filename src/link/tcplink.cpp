@@ -65,7 +65,6 @@ bool TcpLink::sendData(const QByteArray &line) {
         return false;
     bytesQueued += line.size();
     sendEnds.push_back(bytesQueued);
-    scheduleReport();
     return true;
 }
 
@@ -141,46 +140,19 @@ void TcpLink::reportDataArrival() {
     emit dataArrival(socket.bytesAvailable());
 }
 
-void TcpLink::reportBytesWritten(qint64 /*bytes*/) {
-    scheduleReport();
-}
-
-// Sends go to the system from a queued call, which reports at once what has
-// gone out: one pass of the event loop from a send to its report, which
-// still comes after the sender has returned. Left to Qt, a write would go
-// out a pass later, on the socket's write notification, and its report a
-// pass after that. What cannot go out at once goes on that notification.
-void TcpLink::scheduleReport() {
-    if (reportScheduled)
-        return;
-    reportScheduled = true;
-    QMetaObject::invokeMethod(this, &TcpLink::flushAndReport, Qt::QueuedConnection);
-}
-
-void TcpLink::flushAndReport() {
-    socket.flush();
-    reportScheduled = false;
-    reportSent();
-}
-
-// What has gone out is what the socket no longer holds: Qt emits no
-// bytesWritten() for a write made while it emits one.
-void TcpLink::reportSent() {
-    if (!isConnected())
-        return;
-    const qint64 out = bytesQueued - socket.bytesToWrite();
+void TcpLink::reportBytesWritten(qint64 bytes) {
+    bytesWritten += bytes;
     // A send is reported once some of it has gone out. A handler may send
-    // again from within a report; that send goes out with the next queued
-    // call, so its reports come after the handler's return.
-    while (!sendEnds.empty() && out > bytesReported) {
+    // again from within a report; that send is not written yet, so its
+    // reports come with a later bytesWritten(), after the handler's return.
+    while (!sendEnds.empty() && bytesWritten > currentSendStart) {
         const qint64 end = sendEnds.front();
-        const qint64 remaining = qMax<qint64>(0, end - out);
-        const qint64 sent = qMin(end, out) - currentSendStart;
+        const qint64 remaining = qMax<qint64>(0, end - bytesWritten);
+        const qint64 sent = qMin(end, bytesWritten) - currentSendStart;
         if (remaining == 0) {
             sendEnds.pop_front();
             currentSendStart = end;
         }
-        bytesReported = qMin(end, out);
         emit sendProgress(sent, remaining);
         if (remaining > 0)
             break;
@@ -190,6 +162,6 @@ void TcpLink::reportSent() {
 void TcpLink::forgetSends() {
     sendEnds.clear();
     bytesQueued = 0;
-    bytesReported = 0;
+    bytesWritten = 0;
     currentSendStart = 0;
 }

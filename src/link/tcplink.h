@@ -81,9 +81,6 @@ private:
     void reportPeerClose();
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
-    void scheduleReport();
-    void flushAndReport();
-    void reportSent();
     void forgetSends();
 
     // A child, so that tools and tests can find it and see its state.
@@ -98,11 +95,9 @@ private:
     QAbstractSocket::SocketError lossError = QAbstractSocket::RemoteHostClosedError;
 
     // Stream offsets, counted from the connect, at which each unfinished
-    // send ends, oldest first; and how much of the stream has been reported
-    // as gone out.
+    // send ends, oldest first; and how much of the stream has gone out.
     std::deque<qint64> sendEnds;
     qint64 bytesQueued = 0;
-    qint64 bytesReported = 0;
+    qint64 bytesWritten = 0;
     qint64 currentSendStart = 0;
-    bool reportScheduled = false;
 };
