@@ -5,20 +5,21 @@
 //
 // Pacing. Qt rounds the wait for a timer up to a whole millisecond each
 // time the event loop wakes, so whatever wakes the window between a cycle's
-// end and the next tick makes that tick late by up to a millisecond; and
-// every step from a tick to the timer's restart lengthens the cycle. So the
-// path from the tick to the restart is kept short, and the wait quiet:
-//  - the link hands each query to the system from a queued call and
-//    reports its completion in that same call: one pass of the event loop
-//    per step (tcplink.cpp);
+// end and the next tick makes that tick late by up to a millisecond: by as
+// much as the wake came after a whole millisecond from the restart. So the
+// wait is kept quiet:
 //  - at a cycle's end the timer is started first; the boxes are updated
 //    after that, and painted while the instrument answers the last query;
-//  - the Answer box paints a reply at once when it has not been painted for
-//    a frame, and after a clear it waits for the reply rather than show
-//    itself empty: its frame timer never fires in the wait (answerbox.cpp);
-//    and it draws its panel from a picture, not afresh each time.
-// Timestamps in bench_sequence show what is left: the instrument's own time
-// to answer, and the wake-up that a bare timer has too.
+//  - the Answer box paints a reply in the pass of the event loop that
+//    brought it when it has not been painted for a frame, and after a clear
+//    it waits for the reply rather than show itself empty, so its frame
+//    timer never fires in the wait (answerbox.cpp); it draws its panel from
+//    a picture, which makes that paint a tenth of what it was.
+// What is left, as bench_sequence shows: the instrument's time to answer
+// the last query, which wakes the window once in the wait, and from a tick
+// to the restart the three loopback writes and the instrument they wake.
+// Reporting completions from a queued call instead of the socket's write
+// notification was tried and measured no faster.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
