@@ -17,6 +17,7 @@ AnswerBox::AnswerBox(QWidget *parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintTimer.setSingleShot(true);
+    repaintTimer.setInterval(FrameInterval);
     connect(&repaintTimer, &QTimer::timeout, this, &AnswerBox::showChanges);
 }
 
@@ -57,14 +58,21 @@ void AnswerBox::append(const QString &piece) {
         held += kept.size();
     }
     appendedSinceShown = qMin(Capacity, appendedSinceShown + kept.size());
+    scheduleRepaint();
     if (wasEmpty)
         emit hasTextChanged(true);
-    showSoon();
 }
 
-// A reply mostly follows a clear at once: the box waits a frame for it
-// rather than show itself empty in between.
 void AnswerBox::clear() {
+    // What waits to be shown is shown now, if a frame has passed, rather
+    // than the box empty: a reply mostly follows a clear at once. Then the
+    // frame starts afresh, so that a run of clears and replies, as a
+    // measurement run gives, paints at its clears and never in between.
+    if (repaintTimer.isActive() &&
+        (!sinceShown.isValid() || sinceShown.hasExpired(FrameInterval))) {
+        showChanges();
+        repaint();
+    }
     // Only the first clear since the last report takes out text that was
     // reported; it is read now, before new text overwrites it, and only if
     // anyone listens.
@@ -77,7 +85,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
-    repaintTimer.start(FrameInterval);
+    repaintTimer.start();
     if (hadText)
         emit hasTextChanged(false);
 }
@@ -159,17 +167,9 @@ bool AnswerBox::PanelLooks::operator==(const PanelLooks &other) const {
            state == other.state && palette == other.palette && style == other.style;
 }
 
-// A change is shown in the same pass of the event loop when the box has
-// not been painted for a frame, so that no frame timer wakes the window
-// later; within a frame of a paint it waits for the frame to end.
-void AnswerBox::showSoon() {
-    if (!sinceShown.isValid() || sinceShown.hasExpired(FrameInterval)) {
-        if (!repaintTimer.isActive() || repaintTimer.interval() != 0)
-            repaintTimer.start(0);
-        return;
-    }
+void AnswerBox::scheduleRepaint() {
     if (!repaintTimer.isActive())
-        repaintTimer.start(FrameInterval);
+        repaintTimer.start();
 }
 
 // Listeners hear of changes as the eye sees them: once a frame.

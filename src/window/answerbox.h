@@ -55,7 +55,7 @@ private:
     QString slice(qsizetype from, qsizetype count) const;
     QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
     const QPixmap &panelPicture(const QStyleOptionFrame &option);
-    void showSoon();
+    void scheduleRepaint();
     void showChanges();
 
     // A ring of Capacity characters, taken once when the box is made:

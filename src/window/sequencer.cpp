@@ -10,11 +10,11 @@
 // wait is kept quiet:
 //  - at a cycle's end the timer is started first; the boxes are updated
 //    after that, and painted while the instrument answers the last query;
-//  - the Answer box paints a reply in the pass of the event loop that
-//    brought it when it has not been painted for a frame, and after a clear
-//    it waits for the reply rather than show itself empty, so its frame
-//    timer never fires in the wait (answerbox.cpp); it draws its panel from
-//    a picture, which makes that paint a tenth of what it was.
+//  - the Answer box shows its replies when the next clear comes, if a frame
+//    has passed, and each clear starts its frame afresh: a run paints at
+//    its cycles' ends, and the box's frame timer never fires in the wait
+//    (answerbox.cpp); it draws its panel from a picture, which makes that
+//    paint a tenth of what it was.
 // What is left, as bench_sequence shows: the instrument's time to answer
 // the last query, which wakes the window once in the wait, and from a tick
 // to the restart the three loopback writes and the instrument they wake.
