@@ -64,6 +64,15 @@ void AnswerBox::append(const QString &piece) {
 }
 
 void AnswerBox::clear() {
+    // What waits to be shown is shown now, if a frame has passed, rather
+    // than the box empty: a reply mostly follows a clear at once. Then the
+    // frame starts afresh, so that a run of clears and replies, as a
+    // measurement run gives, paints at its clears and never in between.
+    if (repaintTimer.isActive() &&
+        (!sinceShown.isValid() || sinceShown.hasExpired(FrameInterval))) {
+        showChanges();
+        repaint();
+    }
     // Only the first clear since the last report takes out text that was
     // reported; it is read now, before new text overwrites it, and only if
     // anyone listens.
@@ -76,7 +85,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
-    scheduleRepaint();
+    repaintTimer.start();
     if (hadText)
         emit hasTextChanged(false);
 }
@@ -124,7 +133,7 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     panel.rect = rect();
     panel.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, this);
     panel.state |= QStyle::State_Sunken;
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.drawPixmap(0, 0, panelPicture(panel));
 
     QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
@@ -139,6 +148,25 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     painter.drawText(contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), tail);
 }
 
+const QPixmap &AnswerBox::panelPicture(const QStyleOptionFrame &option) {
+    const PanelLooks looks{option.rect.size(), devicePixelRatioF(), int(option.state),
+                           option.palette.cacheKey(), style()};
+    if (looks == panelLooks && !panelCache.isNull())
+        return panelCache;
+    panelLooks = looks;
+    panelCache = QPixmap(option.rect.size() * looks.pixelRatio);
+    panelCache.setDevicePixelRatio(looks.pixelRatio);
+    panelCache.fill(Qt::transparent);
+    QPainter painter(&panelCache);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    return panelCache;
+}
+
+bool AnswerBox::PanelLooks::operator==(const PanelLooks &other) const {
+    return size == other.size && qFuzzyCompare(pixelRatio, other.pixelRatio) &&
+           state == other.state && palette == other.palette && style == other.style;
+}
+
 void AnswerBox::scheduleRepaint() {
     if (!repaintTimer.isActive())
         repaintTimer.start();
@@ -146,6 +174,8 @@ void AnswerBox::scheduleRepaint() {
 
 // Listeners hear of changes as the eye sees them: once a frame.
 void AnswerBox::showChanges() {
+    repaintTimer.stop();
+    sinceShown.start();
     update();
     const qsizetype appended = qMin(appendedSinceShown, held);
     const QString removed = std::exchange(removedSinceShown, QString());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <vector>
+
+class QStyleOptionFrame;
 
 // The single-line, display-only Answer box. Unlike a QLineEdit, which lays
 // out its whole text on every change and keeps at most maxLength()
@@ -50,6 +54,7 @@ private:
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
     QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
+    const QPixmap &panelPicture(const QStyleOptionFrame &option);
     void scheduleRepaint();
     void showChanges();
 
@@ -61,8 +66,21 @@ private:
     qsizetype held = 0;   // how many characters the ring holds
     // Many arrivals within one frame give one repaint and one report.
     QTimer repaintTimer;
+    QElapsedTimer sinceShown;
     // What changed since the last report.
     qsizetype appendedSinceShown = 0;
     bool clearedSinceShown = false;
     QString removedSinceShown;
+    // The style's panel, drawn again only when its looks change: drawn
+    // afresh, it cost most of each repaint.
+    struct PanelLooks {
+        QSize size;
+        qreal pixelRatio = 0;
+        int state = 0;
+        qint64 palette = 0;
+        const QStyle *style = nullptr;
+        bool operator==(const PanelLooks &other) const;
+    };
+    PanelLooks panelLooks;
+    QPixmap panelCache;
 };
