@@ -1,7 +1,16 @@
 # Installation and the Debian package: both programs, the menu entry, the
 # icons and the AppStream metadata, and on Linux the manual pages, the
 # changelog and the copyright file. Included last from the top-level
-# CMakeLists.txt, once every target exists.
+# CMakeLists.txt, once every target exists. On Windows, the program folder
+# (cmake/windows.cmake) instead.
+
+if(WIN32)
+    # The icon tool is built with the data; no menu entry or manual page.
+    add_subdirectory(data)
+    # A folder to zip or to install; scripts/windows packs both.
+    vexa_windows_install()
+    return()
+endif()
 
 include(GNUInstallDirs)
 install(TARGETS vexa-eth vexa-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

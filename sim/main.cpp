@@ -32,6 +32,9 @@ int fail(const QString &message) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The log is read as it happens. C leaves stderr unbuffered, but the
+    // Windows C runtime buffers it in blocks when it is not a console.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexa-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_SIM_VERSION));
@@ -39,8 +42,13 @@ int main(int argc, char *argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulates the VEXA-ETH interface of a Morvane instrument."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    // Qt's own help option would add --help-all, which lists Qt's options
+    // too; the simulator has none worth knowing.
+    const QCommandLineOption helpOption(
+        {QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays version information."));
     const QCommandLineOption listenOption(QStringLiteral("listen"),
                                           QStringLiteral("Accept commands on <address>."),
                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
@@ -59,8 +67,23 @@ int main(int argc, char *argv[]) {
         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every line in and out on stderr."));
-    parser.addOptions({listenOption, portOption, srqPortOption, replyDelayOption, verboseOption});
-    parser.process(app);
+    parser.addOptions({helpOption, versionOption, listenOption, portOption, srqPortOption,
+                       replyDelayOption, verboseOption});
+    // Answers on the standard handles, always: QCommandLineParser::process()
+    // shows them in a message box on Windows when the process has no console
+    // window and was given no handles (started detached, or by Wine from a
+    // Unix shell), and waits there for a click.
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << Qt::endl;
+        return 0;
+    }
+    if (parser.isSet(helpOption)) {
+        QTextStream(stdout) << parser.helpText() << Qt::flush;
+        return 0;
+    }
 
     const QHostAddress address(parser.value(listenOption));
     if (address.isNull())

@@ -340,8 +340,10 @@ void TestConnection::failedAttempt() {
     expectLine(reason);
     QVERIFY(fixture.pressConnectOnLoopback());
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, Patience);
+    // The link reports from the event loop, which may be after the socket's
+    // error where Qt reports that from within connectToHost().
+    QTRY_COMPARE_WITH_TIMEOUT(stateTip(fixture), reason, Patience);
     QCOMPARE(connectionState(fixture), Connecting);
-    QCOMPARE(stateTip(fixture), reason);
 
     if (connectAgain) {
         QTcpServer instrument;

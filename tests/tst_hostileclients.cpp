@@ -7,6 +7,8 @@
 #include "residentmemory.h"
 #include "session.h"
 #include "simulator.h"
+#include "socketcalls.h"
+#include "wine.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,8 +18,6 @@
 
 #include <memory>
 #include <vector>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -42,10 +42,7 @@ QByteArray allBytesButLineEnd() {
 }
 
 void resetConnection(QTcpSocket &socket) {
-    // A zero linger time makes the close send RST instead of FIN.
-    const linger immediately{1, 0};
-    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
-                 sizeof immediately);
+    QVERIFY(SocketCalls::lingerNotOnClose(socket.socketDescriptor()));
     socket.abort();
 }
 
@@ -186,8 +183,8 @@ bool TestHostileClients::stream(QTcpSocket &client, const QByteArray &chunk, qin
 
 void TestHostileClients::checkMemory(const char *what, const QString &figures) {
     const double peak = ResidentMemory::peak(simulator.processId());
-    qInfo("%s: %s; vexa-sim resident %.1f MiB before, peak %.1f MiB", what, qPrintable(figures),
-          baseline, peak);
+    qInfo("%s: %s; vexa-sim resident %.1f MiB before, peak %.1f MiB%s", what, qPrintable(figures),
+          baseline, peak, ResidentMemory::unchecked());
     if (ResidentMemory::isMeaningful)
         QVERIFY2(peak - baseline < MemoryBound, "vexa-sim's memory grew with what it was sent");
 }
@@ -308,6 +305,12 @@ void TestHostileClients::vanishingClients() {
     QFETCH(bool, reset);
     QFETCH(bool, waitForPause);
 
+    // A client gone before its reply comes answers the reply with a reset.
+    // The simulator, a Wine program too, keeps each session whose reset it
+    // missed, and at MaxSessions it serves no one; so these rows are
+    // skipped before any client, which would leave a session to the next.
+    if ((reset || sent.contains('\n')) && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     const int seenBefore = opened + refused;
     for (int i = 0; i < count; ++i) {
         const auto client = connectClient();

@@ -12,6 +12,7 @@
 #include "scriptedpeer.h"
 #include "tcplink.h"
 #include "windowfixture.h"
+#include "wine.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -57,8 +58,8 @@ qint64 ownPid() {
 }
 
 void report(const char *what, const QString &figures, double baseline, double peak) {
-    qInfo("%s: %s; resident %.1f MiB before, peak %.1f MiB", what, qPrintable(figures), baseline,
-          peak);
+    qInfo("%s: %s; resident %.1f MiB before, peak %.1f MiB%s", what, qPrintable(figures), baseline,
+          peak, ResidentMemory::unchecked());
 }
 
 } // namespace
@@ -341,6 +342,10 @@ void TestHostilePeers::closedWindow() {
     ui->window.close();
     ui.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window closes with the partial reply unread, so its side resets
+    // the link, and the peer, whose socket is a Wine one too, misses that.
+    if (Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->hasClient(), Patience);
 }
 

@@ -1,5 +1,6 @@
 #include "session.h"
 #include "simulator.h"
+#include "socketcalls.h"
 #include "trafficlog.h"
 
 #include <QBuffer>
@@ -12,8 +13,6 @@
 
 #include <memory>
 #include <utility>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -100,7 +99,7 @@ void TestSimulator::answersAQuery() {
 void TestSimulator::answersAClientThatHalfCloses() {
     client.write("*idn?\n*opc?\n");
     QVERIFY(client.flush());
-    QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
+    QVERIFY(SocketCalls::shutdownSending(client.socketDescriptor()));
     const QByteArray replies = identity() + "1\n";
     QCOMPARE(receive(client, replies.size()), replies);
 }

@@ -6,6 +6,7 @@
 #include "scriptedpeer.h"
 #include "simulator.h"
 #include "tcplink.h"
+#include "wine.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -306,6 +307,8 @@ void TestTcpLink::sendWithoutConnection() {
             link.close();
         else if (state == QLatin1String("closed by the peer"))
             peer.closeClient();
+        else if (Wine::isRunning())
+            QSKIP(Wine::ResetWhileDeselected);
         else
             peer.resetClient();
         if (state != QLatin1String("closed by us"))
@@ -387,6 +390,8 @@ void TestTcpLink::peerClose() {
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
 
+    if (reset && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     if (reset)
         peer.resetClient();
     else
@@ -520,6 +525,8 @@ void TestTcpLink::failedAttempt() {
     QSignalSpy connected(&link, &TcpLink::connected);
     QSignalSpy closed(&link, &TcpLink::closed);
     link.connectToRemoteHost();
+    // Not from within the call, even where the system refuses at once.
+    QCOMPARE(failed.count(), 0);
     QVERIFY(failed.wait(Patience));
     QCOMPARE(failed.first().first().toString(),
              reason.contains(QLatin1String("%1")) ? reason.arg(port) : reason);
@@ -599,6 +606,8 @@ void TestTcpLink::peerCloseCause() {
     TcpLink link(peer.port(), quickTiming());
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
+    if (reset && Wine::isRunning())
+        QSKIP(Wine::ResetWhileDeselected);
     if (reset)
         peer.resetClient();
     else

@@ -10,9 +10,10 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #elif defined(Q_OS_WIN)
-#include <mstcpip.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, whose types it uses.
+#include <mstcpip.h>
 #endif
 
 namespace DeadLinkDetection {

@@ -2,8 +2,13 @@
 #include "deadlinkdetection.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 
 namespace {
+
+// Its own category, so that a runner on a system known to refuse the
+// timing can switch this warning off with QT_LOGGING_RULES.
+Q_LOGGING_CATEGORY(lcDeadLink, "vexa.link.deadlink")
 
 // "10 s", or "0.5 s" for the short limits of tests.
 QString seconds(std::chrono::milliseconds duration) {
@@ -21,6 +26,9 @@ TcpLink::TcpLink(quint16 remotePort, const LinkTiming &linkTiming, QObject *pare
     connectLimit.setTimerType(Qt::PreciseTimer);
     connectLimit.setInterval(timing.connectLimit);
     connect(&connectLimit, &QTimer::timeout, this, &TcpLink::giveUpAttempt);
+    failureReport.setSingleShot(true);
+    failureReport.setInterval(0);
+    connect(&failureReport, &QTimer::timeout, this, &TcpLink::reportConnectFailure);
     connect(&socket, &QTcpSocket::connected, this, &TcpLink::reportConnected);
     connect(&socket, &QAbstractSocket::errorOccurred, this, &TcpLink::noteError);
     connect(&socket, &QTcpSocket::disconnected, this, &TcpLink::reportPeerClose);
@@ -43,6 +51,7 @@ void TcpLink::connectToRemoteHost() {
 
 void TcpLink::close() {
     connectLimit.stop();
+    failureReport.stop();
     // abort() emits disconnected() at once; that is our own close, not the peer's.
     const QSignalBlocker ownClose(socket);
     socket.abort();
@@ -81,7 +90,7 @@ void TcpLink::reportConnected() {
     // hour, until the system's retransmissions give up.
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     if (!DeadLinkDetection::apply(socket.socketDescriptor(), timing))
-        qWarning("TcpLink: a dead link will not be noticed soon on this system");
+        qCWarning(lcDeadLink, "TcpLink: a dead link will not be noticed soon on this system");
     emit connected();
 }
 
@@ -93,22 +102,25 @@ void TcpLink::noteError(QAbstractSocket::SocketError error) {
         return;
     }
     connectLimit.stop();
-    QString reason;
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        reason = tr("Connection refused by %1").arg(target());
+        failureReason = tr("Connection refused by %1").arg(target());
         break;
     case QAbstractSocket::HostNotFoundError:
-        reason = tr("Host not found: %1").arg(host);
+        failureReason = tr("Host not found: %1").arg(host);
         break;
     case QAbstractSocket::SocketTimeoutError:
-        reason = tr("No answer from %1").arg(target());
+        failureReason = tr("No answer from %1").arg(target());
         break;
     default:
-        reason = tr("Cannot connect to %1: %2").arg(target(), socket.errorString());
+        failureReason = tr("Cannot connect to %1: %2").arg(target(), socket.errorString());
         break;
     }
-    emit connectFailed(reason);
+    failureReport.start();
+}
+
+void TcpLink::reportConnectFailure() {
+    emit connectFailed(failureReason);
 }
 
 void TcpLink::giveUpAttempt() {

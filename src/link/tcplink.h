@@ -78,6 +78,7 @@ private:
     void reportConnected();
     void noteError(QAbstractSocket::SocketError error);
     void giveUpAttempt();
+    void reportConnectFailure();
     void reportPeerClose();
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
@@ -90,6 +91,11 @@ private:
     LinkTiming timing;
     // Runs from the start of an attempt until it connects or fails.
     QTimer connectLimit{this};
+    // Qt reports a failed attempt from within connectToHost() where the
+    // system refuses it at once (Winsock under Wine does on loopback); the
+    // report still comes from the event loop, after the caller's return.
+    QTimer failureReport{this};
+    QString failureReason;
     // What ended the connection, known from the error Qt reports before
     // it reports the close.
     QAbstractSocket::SocketError lossError = QAbstractSocket::RemoteHostClosedError;

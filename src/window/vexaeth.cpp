@@ -21,6 +21,14 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     // for a widget, and setupUi makes one when it names the box.
     AnswerBoxAccessible::installFactory();
     ui->setupUi(this);
+#ifdef Q_OS_WIN
+    // The form was drawn in "MS Sans Serif", which Windows maps to its
+    // Microsoft Sans Serif. Elsewhere (Linux, macOS) the form's Liberation
+    // Sans stays: it has Arial's metrics and is there on every Debian desktop.
+    QFont formFont = font();
+    formFont.setFamily(QStringLiteral("MS Sans Serif"));
+    setFont(formFont);
+#endif
     // A main window, not a transient dialog: it can be minimised, and its
     // fixed layout keeps it at one size.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

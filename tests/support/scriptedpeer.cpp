@@ -1,8 +1,8 @@
 #include "scriptedpeer.h"
 
-#include <QTest>
+#include "socketcalls.h"
 
-#include <sys/socket.h>
+#include <QTest>
 
 ScriptedPeer::ScriptedPeer(QObject *parent)
     : QObject(parent) {
@@ -31,10 +31,7 @@ void ScriptedPeer::closeClient() {
 void ScriptedPeer::resetClient() {
     if (!client)
         return;
-    // A zero linger time makes the close send RST instead of FIN.
-    const linger immediately{1, 0};
-    ::setsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
-                 sizeof immediately);
+    QVERIFY(SocketCalls::lingerNotOnClose(client->socketDescriptor()));
     client->abort();
 }
 
