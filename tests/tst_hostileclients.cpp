@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUdpSocket>
@@ -41,8 +42,11 @@ QByteArray allBytesButLineEnd() {
     return bytes;
 }
 
+// A connection the simulator has already ended (a refused client whose
+// write met the close) has nothing left to reset.
 void resetConnection(QTcpSocket &socket) {
-    QVERIFY(SocketCalls::lingerNotOnClose(socket.socketDescriptor()));
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        QVERIFY(SocketCalls::lingerNotOnClose(socket.socketDescriptor()));
     socket.abort();
 }
 
@@ -66,6 +70,7 @@ private slots:
 
 private:
     std::unique_ptr<QTcpSocket> connectClient();
+    bool waitForTakeUp(int clients);
     // Sends the lines and returns the first replies, `count` of them.
     QByteArray ask(QTcpSocket &client, const QByteArray &lines, int count = 1);
     void roundTrip();
@@ -146,6 +151,15 @@ std::unique_ptr<QTcpSocket> TestHostileClients::connectClient() {
     if (!client->waitForConnected(Patience))
         qWarning("cannot connect to vexa-sim: %s", qPrintable(client->errorString()));
     return client;
+}
+
+// Until the simulator has logged that it served or refused this many
+// clients in all; woken by each piece of its log, not by polling.
+bool TestHostileClients::waitForTakeUp(int clients) {
+    QSignalSpy logged(&simulator, &QProcess::readyReadStandardError);
+    while (opened + refused < clients && logged.wait(Patience)) {
+    }
+    return opened + refused >= clients;
 }
 
 QByteArray TestHostileClients::ask(QTcpSocket &client, const QByteArray &lines, int count) {
@@ -324,10 +338,15 @@ void TestHostileClients::vanishingClients() {
         }
         if (waitForPause)
             QTRY_VERIFY_WITH_TIMEOUT(paused > pausedBefore, Patience);
-        if (reset)
+        if (reset) {
+            // Qt's listener drops a connection reset before it was accepted
+            // (its peer can no longer be read), so the simulator would never
+            // see a client reset that early; a loaded machine makes it likely.
+            QVERIFY(waitForTakeUp(seenBefore + i + 1));
             resetConnection(*client);
-        else
+        } else {
             client->disconnectFromHost();
+        }
     }
     // Clients gone before the simulator took them up are still to be taken
     // up, and each may be served or refused while the others wait.
