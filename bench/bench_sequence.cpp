@@ -8,7 +8,8 @@
 // dispatcher: a bare 10 ms precise timer, started anew on each of 100
 // timeouts. A run may take little more than that floor. The window's own
 // stamps say where the rest goes: how late each tick came after its
-// interval, and how long a cycle took from its tick to the timer's restart.
+// interval, how long a cycle took from its tick to the timer's restart, and
+// how soon after the restart a reply woke the window in its wait.
 
 #include "simulator.h"
 #include "windowfixture.h"
@@ -70,17 +71,44 @@ struct Arrivals {
 };
 
 // The window's side of a run, stamped on its thread: each tick, once its
-// first query has been handed to the link, and each restart of the timer at
-// the end of a cycle.
+// first query has been handed to the link, each restart of the timer at
+// the end of a cycle, and the first reply that arrives in a wait.
 struct Pacing {
     QList<qint64> ticks;
     QList<qint64> restarts;
+    qint64 replyWaitNs = 0;
+    int repliesInWait = 0;
+    bool waiting = false;
     QElapsedTimer clock;
 
     void clear() {
         ticks.clear();
         restarts.clear();
+        replyWaitNs = 0;
+        repliesInWait = 0;
+        waiting = false;
         clock.start();
+    }
+    void restart() {
+        restarts.append(clock.nsecsElapsed());
+        waiting = true;
+    }
+    void tick() {
+        ticks.append(clock.nsecsElapsed());
+        waiting = false;
+    }
+    // Each wake of the window in a wait makes its tick late by up to that
+    // wake's distance from the restart (Qt rounds the wait to milliseconds).
+    void replyArrived() {
+        if (!waiting || restarts.isEmpty())
+            return;
+        waiting = false;
+        replyWaitNs += clock.nsecsElapsed() - restarts.last();
+        ++repliesInWait;
+    }
+    // Mean ms from a restart to the first reply that arrived in that wait.
+    double meanReplyMs() const {
+        return repliesInWait > 0 ? double(replyWaitNs) / 1e6 / repliesInWait : 0;
     }
     // Mean ms by which a tick came after its interval, counted from the
     // restart before it.
@@ -278,14 +306,17 @@ int main(int argc, char *argv[]) {
         return 2;
     const QObject stamping;
     QObject::connect(resendTimer, &QTimer::timeout, &stamping, [stamps = &pacing] {
-        stamps->ticks.append(stamps->clock.nsecsElapsed());
+        stamps->tick();
     });
     QObject::connect(
         link, &TcpLink::sendProgress, &stamping,
         [stamps = &pacing, window = &ui, resendTimer](qint64 /*sent*/, qint64 remaining) {
             if (remaining == 0 && window->sendMode() == 1 && resendTimer->isActive())
-                stamps->restarts.append(stamps->clock.nsecsElapsed());
+                stamps->restart();
         });
+    QObject::connect(link, &TcpLink::dataArrival, &stamping, [stamps = &pacing](qint64) {
+        stamps->replyArrived();
+    });
 
     std::printf("sequence of %d cycles (%d queries), bound %d intervals of %.0f ms = %.0f ms\n",
                 Cycles, 3 * Cycles, Repeats, IntervalMs, BoundMs);
@@ -305,9 +336,11 @@ int main(int argc, char *argv[]) {
         worstFloor = qMax(worstFloor, floorRatio);
         widestMargin = qMax(widestMargin, ratio - floorRatio);
         std::printf("run %d: sequence %.1f ms, ratio %.3f (ticks %.3f ms late, tick to restart "
-                    "%.3f ms); floor ratio %.3f (ticks %.3f ms late); above the floor %+.3f\n",
-                    run, spanMs, ratio, pacing.meanLateMs(), pacing.meanChainMs(), floorRatio,
-                    floor.meanLateMs, ratio - floorRatio);
+                    "%.3f ms, a reply in %d waits %.3f ms after the restart); floor ratio %.3f "
+                    "(ticks %.3f ms late); above the floor %+.3f\n",
+                    run, spanMs, ratio, pacing.meanLateMs(), pacing.meanChainMs(),
+                    pacing.repliesInWait, pacing.meanReplyMs(), floorRatio, floor.meanLateMs,
+                    ratio - floorRatio);
     }
     const bool met = worst <= Target && widestMargin <= FloorMargin;
     std::printf("worst sequence ratio %.3f, target <= %.2f; worst floor ratio %.3f\n", worst,

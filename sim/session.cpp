@@ -43,6 +43,11 @@ QString Session::peerName() const {
     return clientName;
 }
 
+// Whether the last read into readBuffer, of length bytes, ended its line.
+bool Session::endsLine(qint64 length) const {
+    return length > 0 && readBuffer.at(length - 1) == '\n';
+}
+
 // Stops while the client leaves replies unread; resumeReading() goes on.
 void Session::readLines() {
     while (connection->bytesAvailable() > 0) {
@@ -51,13 +56,15 @@ void Session::readLines() {
             return;
         }
         if (discarding) {
-            discarding = !connection->readLine(ReadBufferSize).endsWith('\n');
+            discarding = !endsLine(connection->readLine(readBuffer.data(), readBuffer.size()));
             continue;
         }
-        // readLine() may return one byte less than asked for.
-        const QByteArray piece = connection->readLine(LineCapacity + 1 - partialLine.size());
-        partialLine += piece;
-        if (piece.endsWith('\n')) {
+        // readLine() reads one byte less than its size, for a terminating NUL.
+        const qint64 length =
+            connection->readLine(readBuffer.data(), LineCapacity + 1 - partialLine.size());
+        if (length > 0)
+            partialLine.append(readBuffer.constData(), length);
+        if (endsLine(length)) {
             partialLine.chop(1);
             takeLine(std::exchange(partialLine, {}));
         } else if (partialLine.size() >= LineCapacity) {

@@ -48,6 +48,7 @@ signals:
 
 private:
     void readLines();
+    bool endsLine(qint64 length) const;
     void pauseReading();
     void resumeReading();
     void takeLine(const QByteArray &line);
@@ -63,6 +64,9 @@ private:
     Instrument instrument;
     QString clientName;
     QByteArray partialLine;
+    // What readLines() reads into, made once: a buffer of a line's capacity
+    // per read would be allocated and trimmed by the system for each command.
+    QByteArray readBuffer = QByteArray(MaxLineLength + 3, Qt::Uninitialized);
     bool discarding = false;
     bool paused = false;
 

@@ -16,10 +16,12 @@
 //    (answerbox.cpp); it draws its panel from a picture, which makes that
 //    paint a tenth of what it was.
 // What is left, as bench_sequence shows: the instrument's time to answer
-// the last query, which wakes the window once in the wait, and from a tick
-// to the restart the three loopback writes and the instrument they wake.
-// Reporting completions from a queued call instead of the socket's write
-// notification was tried and measured no faster.
+// the last query (0.1-0.2 ms on loopback, most of it the instrument's thread
+// waking), which wakes the window once in the wait, and from a tick to the
+// restart the three loopback writes and the instrument they wake. Neither
+// is the window's own work. Reporting completions from a queued call
+// instead of the socket's write notification, with or without writing the
+// bytes at once from within the send, was tried and measured no faster.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
