@@ -7,16 +7,8 @@
 #include <QFile>
 #include <QList>
 
+#include "leanwindows.h"
 #ifdef Q_OS_WIN
-// Without winsock.h (tests use winsock2.h), the RPC types (a global "byte")
-// and the min and max macros.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 // windows.h first: psapi.h needs its types.
 #include <psapi.h>
 #endif

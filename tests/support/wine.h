@@ -4,17 +4,7 @@
 // from Windows; each test that cares says how. Wine's ntdll exports
 // wine_get_version, Windows' does not.
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include "leanwindows.h"
 
 namespace Wine {
 
