@@ -136,16 +136,6 @@ QByteArray longReply() {
     return reply + "\n";
 }
 
-// The reply as the Answer box draws it.
-QString drawn(const QByteArray &reply) {
-    QString text = QString::fromLatin1(reply);
-    text.replace(u'\n', QStringLiteral("<LF>"));
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = u' ';
-    }
-    return text;
-}
 } // namespace
 
 // Qt reports changes only while assistive technology is active; the
@@ -254,7 +244,7 @@ QAccessibleTextInterface *TestAccessibility::receive(const QByteArray &reply) {
         return nullptr;
     for (qsizetype at = 0; at < reply.size(); at += 1000)
         peer->send(reply.mid(at, 1000));
-    const qsizetype expected = drawn(reply).size();
+    const qsizetype expected = drawnAnswer(reply).size();
     if (!QTest::qWaitFor(
             [this, expected] {
                 return answer()->length() == expected;
@@ -300,7 +290,7 @@ void TestAccessibility::answerReadsLongReply() {
     QFETCH(int, end);
 
     const QByteArray reply = longReply();
-    const QString whole = drawn(reply);
+    const QString whole = drawnAnswer(reply);
     QVERIFY(whole.size() > 40000);
     QAccessibleTextInterface *text = receive(reply);
     QVERIFY(text);
@@ -343,7 +333,7 @@ void TestAccessibility::answerFindsBoundariesAsQtDoes() {
     QVERIFY(text);
     const auto type = QAccessible::TextBoundaryType(boundary);
     const int count = text->characterCount();
-    const int longWord = int(drawn(longReply()).indexOf(QStringLiteral("VEXAAA")));
+    const int longWord = int(drawnAnswer(longReply()).indexOf(QStringLiteral("VEXAAA")));
     offsets << longWord << longWord + 1 << longWord + 1500 << longWord + 3004;
     // The end itself, and -1, which Qt takes for the end in some queries.
     offsets << count << -1 - count;
@@ -452,7 +442,7 @@ void TestAccessibility::answerAnnouncesEachAppendOnce() {
         QVERIFY(!change.inserted.isEmpty());
         announced += change.inserted;
     }
-    QCOMPARE(announced, drawn(reply) + QStringLiteral("end"));
+    QCOMPARE(announced, drawnAnswer(reply) + QStringLiteral("end"));
     QCOMPARE(text->characterCount(), announced.size());
 }
 

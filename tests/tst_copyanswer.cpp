@@ -53,16 +53,6 @@ QByteArray longReply() {
     return reply + "\n";
 }
 
-QString drawn(const QByteArray &reply) {
-    QString text = QString::fromLatin1(reply);
-    text.replace(u'\n', QStringLiteral("<LF>"));
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = u' ';
-    }
-    return text;
-}
-
 void addReplies() {
     QTest::addColumn<QByteArray>("reply");
 
@@ -92,7 +82,7 @@ void TestCopyAnswer::cleanup() {
 
 bool TestCopyAnswer::receive(const QByteArray &reply) {
     peer->send(reply);
-    const QString expected = drawn(reply);
+    const QString expected = drawnAnswer(reply);
     return QTest::qWaitFor(
         [this, &expected] {
             return answer()->drawnText() == expected;
@@ -135,7 +125,7 @@ void TestCopyAnswer::copiesFromMenu() {
     QVERIFY(copy->isEnabled());
 
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawn(reply), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawnAnswer(reply), Patience);
     QVERIFY(!menu->isVisible());
 }
 
@@ -165,7 +155,7 @@ void TestCopyAnswer::copiesFromShortcut() {
     const QString typedBefore = fixture->edit("Senddata")->text();
 
     QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawn(reply), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawnAnswer(reply), Patience);
     // The keys went to the shortcut, not into the focused box.
     QCOMPARE(fixture->edit("Senddata")->text(), typedBefore);
 }

@@ -90,3 +90,13 @@ QList<QMessageBox *> shownNotices(const QWidget &window) {
     }
     return shown;
 }
+
+QString drawnAnswer(const QByteArray &reply) {
+    QString text = QString::fromLatin1(reply);
+    text.replace(u'\n', QStringLiteral("<LF>"));
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    return text;
+}

@@ -14,6 +14,10 @@ class QMessageBox;
 // until it deletes itself.
 QList<QMessageBox *> shownNotices(const QWidget &window);
 
+// A reply as the Answer box draws it, and so as screen readers and the
+// clipboard get it: each LF as "<LF>", other control characters as spaces.
+QString drawnAnswer(const QByteArray &reply);
+
 // A fresh window for one test, speaking to a loopback instrument on the
 // given port and receiving service requests on a free UDP port (or on the
 // one given, to see what happens when it is taken).
