@@ -29,6 +29,7 @@ private slots:
     void answerExposesAllItHolds();
     void answerReadsLongReply_data();
     void answerReadsLongReply();
+    void answerReadsControlPictures();
     void answerFindsBoundariesAsQtDoes_data();
     void answerFindsBoundariesAsQtDoes();
     void answerAnnouncesOncePerFrame();
@@ -283,8 +284,8 @@ void TestAccessibility::answerReadsLongReply_data() {
     QTest::newRow("nothing") << 500 << 500;
 }
 
-// A long reply reads whole and in any range, as the box draws it: each LF
-// as "<LF>", tabs and CRs as the spaces shown.
+// A long reply reads whole and in any range, as the box shows it: each LF
+// as "<LF>", tabs and CRs as their control pictures.
 void TestAccessibility::answerReadsLongReply() {
     QFETCH(int, start);
     QFETCH(int, end);
@@ -302,6 +303,33 @@ void TestAccessibility::answerReadsLongReply() {
     const int from = start < 0 ? count + start : start;
     const int to = end <= 0 ? count + end : end;
     QCOMPARE(text->text(from, to), whole.mid(from, to - from));
+}
+
+// A control character reads as its control picture, one character for the
+// one the box holds, so that offsets agree with what is drawn; a C1 control
+// as it is. Announced the same way.
+void TestAccessibility::answerReadsControlPictures() {
+    const QByteArray reply("MANUFACTURE,INSTR2013,0,01-02\r\n\x1b[0m\x7f\x85.");
+    const QString expected = QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\u240d<LF>\u241b[0m"
+                                            "\u2421\u0085.");
+    QAccessibleTextInterface *text = receive(reply);
+    QVERIFY(text);
+    QCOMPARE(accessible("ReceiveData")->text(QAccessible::Value), expected);
+    QCOMPARE(text->characterCount(), expected.size());
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    const int carriageReturn = int(expected.indexOf(u'\u240d'));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(carriageReturn, QAccessible::CharBoundary, &start, &end),
+             QStringLiteral("\u240d"));
+    QCOMPARE(start, carriageReturn);
+    QCOMPARE(end, carriageReturn + 1);
+
+    QVERIFY(appendAndAwait(answer(), QStringLiteral("end")));
+    QString announced;
+    for (const Announcement &change : textChangesOf(answer()))
+        announced += change.inserted;
+    QCOMPARE(announced, expected + QStringLiteral("end"));
 }
 
 // Rows give the side of the offset and the offsets, counted from the end

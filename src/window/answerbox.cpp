@@ -1,4 +1,5 @@
 #include "answerbox.h"
+#include "controlnames.h"
 
 #include <QMetaMethod>
 #include <QPainter>
@@ -6,11 +7,44 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
 constexpr int FrameInterval = 16;   // ms, one frame at 60 Hz
 constexpr int HorizontalMargin = 2; // as QLineEdit
+
+// A control character's box: its name in the box's font at three quarters
+// of its size, with a little padding, and a pixel's gap to its neighbours.
+constexpr qreal LabelScale = 0.75;
+constexpr qreal SmallestLabel = 6; // pt
+constexpr int LabelPadding = 2;    // px, left and right of the name
+constexpr int LabelLeading = 1;    // px, above and below it
+constexpr int BoxGap = 1;          // px, on either side of the box
+
+// The characters that the box draws as boxes: the C0 controls, DEL and the
+// C1 controls, none of which has a glyph of its own.
+bool drawnAsBox(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+}
+
+// What a box holds: NUL ... US and DEL by name, a C1 control as xNN.
+QString boxLabel(QChar c) {
+    const QLatin1StringView name = Vexa::controlName(c.unicode());
+    if (!name.isEmpty())
+        return name;
+    return u'x' + QString::number(c.unicode(), 16).toUpper();
+}
+
+// What screen readers and the clipboard get for a character: the control
+// picture of a C0 control or DEL, which survives a paste; any other as it is.
+QChar readableForm(QChar c) {
+    if (c.unicode() < 0x20)
+        return QChar(0x2400 + c.unicode());
+    if (c.unicode() == 0x7f)
+        return QChar(0x2421);
+    return c;
+}
 } // namespace
 
 AnswerBox::AnswerBox(QWidget *parent)
@@ -25,15 +59,10 @@ QString AnswerBox::text() const {
     return slice(0, held);
 }
 
-// Control characters show as spaces, as in a QLineEdit, so none is
-// narrower than a pixel; a tab too, since QPainter draws a single line's
-// tab as a space.
 QString AnswerBox::drawnText(qsizetype from, qsizetype count) const {
     QString text = slice(from, count);
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = u' ';
-    }
+    for (QChar &c : text)
+        c = readableForm(c);
     return text;
 }
 
@@ -102,50 +131,121 @@ QString AnswerBox::slice(qsizetype from, qsizetype count) const {
     return text;
 }
 
-// The newest characters that fill room pixels, as the box shows them. Only
-// these are laid out, which keeps a repaint cheap however much the box
-// holds: a first guess from the average character width, doubled while
-// it falls short. Control characters show as spaces, as in a QLineEdit,
-// so none is narrower than a pixel and room characters always suffice.
-QString AnswerBox::tailFilling(const QFontMetrics &metrics, int room, int *advance) const {
-    for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
-        QString tail = slice(held - count, count);
-        for (QChar &c : tail) {
-            if (c.unicode() < 0x20 && c != u'\t')
-                c = u' ';
-        }
-        *advance = metrics.horizontalAdvance(tail);
-        if (*advance >= room || tail.size() == held || count >= room)
-            return tail;
-    }
-}
-
 QSize AnswerBox::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     return {metrics.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * HorizontalMargin,
             metrics.height() + 8};
 }
 
-void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
-    QPainter painter(this);
+QStyleOptionFrame AnswerBox::panelOption() const {
     QStyleOptionFrame panel;
     panel.initFrom(this);
     panel.rect = rect();
     panel.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, this);
     panel.state |= QStyle::State_Sunken;
+    return panel;
+}
+
+// The newest characters that fill the box, laid out. Only these are laid
+// out, which keeps a repaint cheap however much the box holds: a first
+// guess from the average character width, doubled while it falls short,
+// up to as many characters as the box has pixels, which fill it unless
+// some have no width at all (a soft hyphen).
+AnswerBox::Shown AnswerBox::shownTail(const QStyleOptionFrame &panel) const {
+    Shown shown;
+    QRect &contents = shown.contents;
+    contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
+    const int room = contents.width();
+    const QFontMetrics metrics = fontMetrics();
+    int advance = 0;
+    for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
+        shown.text = slice(held - count, count);
+        shown.pieces = layOut(shown.text);
+        advance = shown.pieces.empty() ? 0 : shown.pieces.back().area.right() + 1;
+        if (advance >= room || shown.text.size() == held || count >= room)
+            break;
+    }
+    // The newest text stays in view: once it overflows, its start goes.
+    const int left = advance > room ? contents.right() + 1 - advance : contents.left();
+    for (Piece &piece : shown.pieces)
+        piece.area.translate(left, contents.top() + (contents.height() - piece.area.height()) / 2);
+    shown.baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
+    return shown;
+}
+
+// How the box draws each character, and so how wide it is: runs of plain
+// text as the font has them, and each control character as a box holding
+// its name, the gaps on either side included. The areas start at 0 and are
+// placed on the line by shownTail().
+std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text) const {
+    const QFontMetrics metrics = fontMetrics();
+    std::vector<Piece> pieces;
+    int x = 0;
+    const auto addText = [&](qsizetype from, qsizetype to) {
+        if (to == from)
+            return;
+        const int width = metrics.horizontalAdvance(text.mid(from, to - from));
+        pieces.push_back({from, to - from, QRect(x, 0, width, metrics.height()), QString()});
+        x += width;
+    };
+    std::optional<QFontMetrics> labelMetrics; // made at the first box
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!drawnAsBox(text.at(i)))
+            continue;
+        addText(runStart, i);
+        runStart = i + 1;
+        if (!labelMetrics)
+            labelMetrics.emplace(labelFont());
+        const QString label = boxLabel(text.at(i));
+        const int width = labelMetrics->horizontalAdvance(label) + 2 * (LabelPadding + BoxGap);
+        const int height = labelMetrics->height() + 2 * LabelLeading;
+        pieces.push_back({i, 1, QRect(x, 0, width, height), label});
+        x += width;
+    }
+    addText(runStart, text.size());
+    return pieces;
+}
+
+QFont AnswerBox::labelFont() const {
+    QFont small = font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(qMax(SmallestLabel, small.pointSizeF() * LabelScale));
+    else
+        small.setPixelSize(qMax(1, qRound(small.pixelSize() * LabelScale)));
+    return small;
+}
+
+void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
+    QPainter painter(this);
+    const QStyleOptionFrame panel = panelOption();
     painter.drawPixmap(0, 0, panelPicture(panel));
 
-    QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
-    int advance = 0;
-    const QString tail = tailFilling(painter.fontMetrics(), contents.width(), &advance);
-    // The newest text stays in view: once it overflows, its start goes.
-    const Qt::Alignment alignment = advance > contents.width() ? Qt::AlignRight : Qt::AlignLeft;
+    const Shown shown = shownTail(panel);
+    painter.setClipRect(shown.contents);
     // Display-only, yet the replies must stay readable: draw with the
-    // active text colour even while the box is disabled.
-    painter.setPen(palette().color(QPalette::Active, QPalette::Text));
-    painter.setClipRect(contents);
-    painter.drawText(contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), tail);
+    // active colours even while the box is disabled.
+    const QColor ink = palette().color(QPalette::Active, QPalette::Text);
+    painter.setPen(ink);
+    bool boxes = false;
+    for (const Piece &piece : shown.pieces) {
+        boxes |= !piece.label.isEmpty();
+        if (piece.label.isEmpty())
+            painter.drawText(QPoint(piece.area.left(), shown.baseline),
+                             shown.text.mid(piece.from, piece.count));
+    }
+    if (!boxes)
+        return;
+    painter.setFont(labelFont());
+    painter.setPen(palette().color(QPalette::Active, QPalette::Base));
+    for (const Piece &piece : shown.pieces) {
+        if (piece.label.isEmpty())
+            continue;
+        const QRect box = piece.area.adjusted(BoxGap, 0, -BoxGap, 0);
+        painter.fillRect(box, ink);
+        painter.drawText(box, Qt::AlignCenter, piece.label);
+    }
 }
 
 const QPixmap &AnswerBox::panelPicture(const QStyleOptionFrame &option) {

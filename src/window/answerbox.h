@@ -14,6 +14,10 @@ class QStyleOptionFrame;
 // out its whole text on every change and keeps at most maxLength()
 // characters, it holds the newest Capacity characters and draws only the
 // tail that fits, so appending costs the same however much it holds.
+//
+// Control characters, which have no glyph of their own, are drawn as small
+// inverted boxes holding their names, as programmers' editors show them:
+// NUL ... HT ... CR ... US and DEL, and x80 ... x9F for the C1 controls.
 class AnswerBox : public QWidget {
     Q_OBJECT
 
@@ -28,8 +32,10 @@ public:
     // How many characters the box holds.
     qsizetype length() const { return held; }
     bool isEmpty() const { return held == 0; }
-    // The characters from..from+count of text() as the box draws them:
-    // control characters as spaces. Costs what it returns.
+    // The characters from..from+count of text() as screen readers and the
+    // clipboard get them, one for one: a C0 control or DEL as its Unicode
+    // control picture (CR as U+240D, DEL as U+2421), which survives a paste;
+    // every other character, a C1 control too, as it is. Costs what it returns.
     QString drawnText(qsizetype from, qsizetype count) const;
     QString drawnText() const { return drawnText(0, held); }
     void append(const QString &piece);
@@ -51,9 +57,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The tail that the box shows, laid out where it is drawn, in the box's
+    // coordinates: runs of plain text, and each control character as a box.
+    struct Piece {
+        qsizetype from = 0; // in Shown::text
+        qsizetype count = 0;
+        QRect area;
+        QString label; // the box's name; empty for plain text
+    };
+    struct Shown {
+        QString text; // the newest characters, as many as fill the box
+        std::vector<Piece> pieces;
+        QRect contents;   // where text is drawn, clipped
+        int baseline = 0; // of the plain text
+    };
+
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
-    QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
+    QStyleOptionFrame panelOption() const;
+    Shown shownTail(const QStyleOptionFrame &panel) const;
+    std::vector<Piece> layOut(const QString &text) const;
+    QFont labelFont() const;
     const QPixmap &panelPicture(const QStyleOptionFrame &option);
     void scheduleRepaint();
     void showChanges();

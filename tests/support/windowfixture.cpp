@@ -96,7 +96,9 @@ QString drawnAnswer(const QByteArray &reply) {
     text.replace(u'\n', QStringLiteral("<LF>"));
     for (QChar &c : text) {
         if (c.unicode() < 0x20)
-            c = u' ';
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
     }
     return text;
 }
