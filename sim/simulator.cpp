@@ -39,6 +39,10 @@ quint16 Simulator::serviceRequestPort() const {
     return srqPort;
 }
 
+void Simulator::setServiceRequestsSent(bool sent) {
+    serviceRequestsSent = sent;
+}
+
 void Simulator::setReplyDelay(std::chrono::milliseconds replyDelay) {
     delay = replyDelay;
 }
@@ -88,6 +92,10 @@ void Simulator::endSession() {
 
 // Only ever to the client whose commands raised the request.
 void Simulator::sendServiceRequest(quint8 statusByte, const QHostAddress &peer) {
+    if (!serviceRequestsSent) {
+        emit serviceRequestWithheld(statusByte, Session::nameOf(peer, srqPort));
+        return;
+    }
     QByteArray datagram;
     datagram += Vexa::ServiceRequestMarker;
     datagram += char(statusByte);

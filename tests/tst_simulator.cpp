@@ -54,6 +54,7 @@ private slots:
     void framesLinesAcrossWrites_data();
     void framesLinesAcrossWrites();
     void sendsServiceRequestToThePeer();
+    void withholdsServiceRequests();
     void limitsLineLength_data();
     void limitsLineLength();
     void keepsClientsApart();
@@ -178,6 +179,31 @@ void TestSimulator::sendsServiceRequestToThePeer() {
     QCOMPARE(sent.count(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(controller.hasPendingDatagrams(), Timeout);
     QCOMPARE(controller.receiveDatagram().data(), QByteArray("\x01\x44", 2));
+}
+
+// As behind a firewall that drops them: no datagram leaves, and the log
+// says which request was withheld.
+void TestSimulator::withholdsServiceRequests() {
+    QBuffer log;
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    const TrafficLog trafficLog(simulator.get(), &log);
+    QUdpSocket controller;
+    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
+    simulator->setServiceRequestPort(controller.localPort());
+    simulator->setServiceRequestsSent(false);
+    QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
+    QSignalSpy withheld(simulator.get(), &Simulator::serviceRequestWithheld);
+
+    // The request would have left before the reply to *opc? is written.
+    client.write("*SRE 4 ; typingerror\n*opc?\n");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
+    QCOMPARE(withheld.count(), 1);
+    QCOMPARE(withheld.at(0).at(0).value<quint8>(), quint8(68));
+    QCOMPARE(sent.count(), 0);
+    QVERIFY(!controller.hasPendingDatagrams());
+    QVERIFY(
+        log.data().contains("\n# withheld a service request with status byte 68 for 127.0.0.1:" +
+                            QByteArray::number(controller.localPort()) + '\n'));
 }
 
 // The line is followed by "syst:err?" in the same write.

@@ -11,7 +11,7 @@ constexpr int ResendInterval = 10; // ms
 }
 
 VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkTiming &linkTiming,
-                 QWidget *parent)
+                 std::chrono::milliseconds serviceRequestWait, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
@@ -43,12 +43,17 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     repeatCount->setLocale(digitsOnly);
     ui->RepeatCounter->setValidator(repeatCount);
 
-    // Named children, so that tests can watch the sockets and the pacing.
+    // Named children, so that tests can watch the sockets and the timers.
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
+    serviceRequestWatch.setObjectName(QStringLiteral("serviceRequestWatch"));
     ResendTimer.setInterval(ResendInterval);
     ResendTimer.setTimerType(Qt::PreciseTimer);
+    serviceRequestWatch.setSingleShot(true);
+    serviceRequestWatch.setInterval(serviceRequestWait);
+    // A coarse timer may fire up to 5 % early, and the hint names the time.
+    serviceRequestWatch.setTimerType(Qt::PreciseTimer);
 
     // The Answer box is disabled, so the window opens its menu, and the
     // shortcut works wherever the focus is.
@@ -66,6 +71,7 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&serviceRequestWatch, &QTimer::timeout, this, &VexaEth::explainSilence);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);

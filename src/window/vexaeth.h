@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class QMessageBox;
@@ -30,8 +31,12 @@ class VexaEth : public QDialog {
     Q_OBJECT
 
 public:
+    // A Force SRQ that brings no service request within serviceRequestWait
+    // is explained in the STB Register box's tooltip.
     explicit VexaEth(quint16 instrumentPort = Vexa::Port, quint16 serviceRequestPort = Vexa::Port,
-                     const LinkTiming &linkTiming = {}, QWidget *parent = nullptr);
+                     const LinkTiming &linkTiming = {},
+                     std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2),
+                     QWidget *parent = nullptr);
     ~VexaEth() override;
 
     const PublicVars &publicvars() const { return vars; }
@@ -63,6 +68,7 @@ private:
     void openServiceRequestNotice();
     void showPendingServiceRequest();
     void forceServiceRequest();
+    void explainSilence();
     void clearError();
 
     // Measurement sequence
@@ -84,6 +90,10 @@ private:
     // Service-request notices never nest: one open, and at most one more to show.
     QPointer<QMessageBox> serviceRequestNotice;
     bool serviceRequestNoticePending = false;
+    // Runs from a Force SRQ until a service request comes; if none does,
+    // the STB Register box says why that may be, until the next one.
+    QTimer serviceRequestWatch{this};
+    bool silenceExplained = false;
 
     // Puts the Answer box's text on the clipboard, from the box's context
     // menu or from its shortcut anywhere in the window.

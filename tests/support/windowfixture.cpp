@@ -9,8 +9,9 @@ constexpr int Patience = 10000; // ms
 }
 
 WindowFixture::WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort,
-                             const LinkTiming &linkTiming)
-    : window(instrumentPort, serviceRequestPort, linkTiming) {
+                             const LinkTiming &linkTiming,
+                             std::chrono::milliseconds serviceRequestWait)
+    : window(instrumentPort, serviceRequestPort, linkTiming, serviceRequestWait) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("WindowFixture: the window was not exposed");

@@ -28,7 +28,8 @@ QString drawnAnswer(const QByteArray &reply);
 class WindowFixture {
 public:
     explicit WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort = 0,
-                           const LinkTiming &linkTiming = {});
+                           const LinkTiming &linkTiming = {},
+                           std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2));
 
     VexaEth window;
 
