@@ -63,8 +63,7 @@ QAction *insertCommandItem(const QMenu *menu) {
 void TestCommandMenu::init() {
     peer = std::make_unique<ScriptedPeer>();
     fixture = std::make_unique<WindowFixture>(peer->port());
-    fixture->window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture->window));
+    QVERIFY(fixture->activate());
     QVERIFY(fixture->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
 }

@@ -51,8 +51,7 @@ void TestCommandRecall::init() {
     peer = std::make_unique<ScriptedPeer>();
     fixture = std::make_unique<WindowFixture>(peer->port());
     // Keys reach the box's shortcuts only in the active window.
-    fixture->window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture->window));
+    QVERIFY(fixture->activate());
     QVERIFY(fixture->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
 }
@@ -98,8 +97,7 @@ void TestCommandRecall::send(Qt::Key key) {
     const QPointer<QMessageBox> notice = notices.constFirst();
     QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!notice, Patience);
-    fixture->window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture->window));
+    QVERIFY(fixture->activate());
 }
 
 // Each step is "send TEXT" (typed over the box, then Enter), "click TEXT"
