@@ -228,6 +228,11 @@ void TestCommandRecall::keysOnlyInTheCommandBox() {
 
     press(Qt::Key_Up);
     QCOMPARE(commandBox()->text(), QStringLiteral("a"));
+    // The keypad's arrows, with Num Lock off, do the same.
+    QTest::keyClick(commandBox(), Qt::Key_Down, Qt::KeypadModifier);
+    QCOMPARE(commandBox()->text(), QStringLiteral("b"));
+    QTest::keyClick(commandBox(), Qt::Key_Up, Qt::KeypadModifier);
+    QCOMPARE(commandBox()->text(), QStringLiteral("a"));
 }
 
 void TestCommandRecall::describesTheKeys() {

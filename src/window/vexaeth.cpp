@@ -68,7 +68,7 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     recallNewerAction.setShortcut(QKeySequence(Qt::Key_Down));
     recallNewerAction.setShortcutContext(Qt::WidgetShortcut);
     ui->Senddata->addAction(&recallNewerAction);
-    // The box's own menu would open by itself; this one adds the common commands.
+    // Qt's menu for the box, with the common commands added (commandmenu.cpp).
     ui->Senddata->setContextMenuPolicy(Qt::CustomContextMenu);
     insertCommandMenu.setTitle(tr("&Insert command"));
     addCommonCommands(insertCommandMenu);

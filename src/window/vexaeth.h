@@ -61,7 +61,7 @@ private:
     // The command box's recall and menu
     void recallOlderCommand();
     void recallNewerCommand();
-    void addCommonCommands(QMenu &menu);
+    static void addCommonCommands(QMenu &menu);
     void showCommandMenu(const QPoint &position);
     void insertCommand(const QAction *chosen);
 
