@@ -56,7 +56,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
 #endif
 
-    const StartOptions &options = std::get<StartOptions>(commandLine);
+    // Not an early exit, so what to start with (get_if, as std::get could throw).
+    const StartOptions &options = *std::get_if<StartOptions>(&commandLine);
     VexaEth window(options.instrumentPort, options.serviceRequestPort);
     window.show();
     return QApplication::exec();
