@@ -13,18 +13,18 @@ namespace {
 // A GUI program on Windows has no console to print to; it shows its help,
 // its version and a refused argument in a message box, as Windows programs
 // do. Linux and macOS print them, without a display.
-int show(const EarlyExit &exit) {
-    QMessageBox box(exit.isError() ? QMessageBox::Warning : QMessageBox::Information,
+int show(const EarlyExit &early) {
+    QMessageBox box(early.isError() ? QMessageBox::Warning : QMessageBox::Information,
                     QApplication::applicationName(),
-                    QStringLiteral("<pre>%1</pre>").arg(exit.text.toHtmlEscaped()));
+                    QStringLiteral("<pre>%1</pre>").arg(early.text.toHtmlEscaped()));
     box.setTextFormat(Qt::RichText);
     box.exec();
-    return exit.status;
+    return early.status;
 }
 #else
-int show(const EarlyExit &exit) {
-    QTextStream(exit.isError() ? stderr : stdout) << exit.text;
-    return exit.status;
+int show(const EarlyExit &early) {
+    QTextStream(early.isError() ? stderr : stdout) << early.text;
+    return early.status;
 }
 
 // Read before the window's application object exists, so that the command
@@ -45,6 +45,7 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("vexa-eth"));
 
 #ifdef Q_OS_WIN
+    // The message box that shows an early exit needs the application first.
     QApplication app(argc, argv);
     const auto commandLine = readCommandLine(QApplication::arguments());
     if (const auto *early = std::get_if<EarlyExit>(&commandLine))
