@@ -43,7 +43,7 @@ private:
 
 namespace {
 constexpr int Patience = 10000; // ms
-// A key other than these two stands for a click on Send single.
+// Given to send() for a click on Send single instead of a key.
 constexpr Qt::Key ClickSendSingle = Qt::Key_unknown;
 } // namespace
 
