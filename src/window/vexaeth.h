@@ -69,6 +69,7 @@ private:
     void startSequence();
     void sendFirstQuery();
     void stepSequence();
+    void endSequence();
 
     // Copy Answer
     void copyAnswer();
