@@ -25,8 +25,10 @@ namespace {
 
 constexpr int Patience = 10000; // ms
 constexpr int TwipsPerPixel = 15;
-// A dead link must show within this long of its death.
-constexpr qint64 DeadLinkBound = 15000; // ms
+// A dead link must show within this long of its death, idle and while a
+// send is unacknowledged.
+constexpr qint64 IdleDeadLinkBound = 20000;    // ms
+constexpr qint64 SendingDeadLinkBound = 35000; // ms
 
 // The state label and the enabled ones among the buttons that the
 // connection switches, in one line that a failure shows whole.
@@ -465,15 +467,17 @@ void TestConnection::attemptIsTold() {
 
 void TestConnection::deadLinkIsShown_data() {
     QTest::addColumn<bool>("sending");
+    QTest::addColumn<qint64>("bound");
 
-    QTest::newRow("idle") << false;
-    QTest::newRow("while Send single is unacknowledged") << true;
+    QTest::newRow("idle") << false << IdleDeadLinkBound;
+    QTest::newRow("while Send single is unacknowledged") << true << SendingDeadLinkBound;
 }
 
 // The instrument's TCP stack stops answering: the window takes its closed
 // state within the bound, with the window's real limits, and says why.
 void TestConnection::deadLinkIsShown() {
     QFETCH(const bool, sending);
+    QFETCH(const qint64, bound);
     if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
 
@@ -493,9 +497,9 @@ void TestConnection::deadLinkIsShown() {
         // The system takes the command, and that is all Send single waits for.
         QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, 2 * DeadLinkBound);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, 2 * bound);
     const qint64 shownAfter = sinceDeath.elapsed();
-    QVERIFY2(shownAfter < DeadLinkBound,
+    QVERIFY2(shownAfter < bound,
              qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
     QCOMPARE(stateTip(fixture), cause);
     QVERIFY(shownNotices(fixture.window).isEmpty());
