@@ -497,7 +497,7 @@ void TestConnection::deadLinkIsShown() {
         // The system takes the command, and that is all Send single waits for.
         QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, 2 * bound);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, int(2 * bound));
     const qint64 shownAfter = sinceDeath.elapsed();
     QVERIFY2(shownAfter < bound,
              qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
