@@ -620,7 +620,7 @@ void TestConnection::desktopCloseIsTaken() {
     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window);
     if (state == QLatin1String("notice")) {
         QVERIFY(fixture.window.isVisible());
-        QTest::keyClick(shownNotices(fixture.window).first(), Qt::Key_Return);
+        QTest::keyClick(shownNotices(fixture.window).constFirst(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(shownNotices(fixture.window).isEmpty(), Patience);
         QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
             window);
