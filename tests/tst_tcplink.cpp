@@ -163,10 +163,8 @@ private slots:
 
     void failedAttempt_data();
     void failedAttempt();
-    void deadLink_data();
-    void deadLink();
-    void shortDropIsNotDeath_data();
-    void shortDropIsNotDeath();
+    void droppedLink_data();
+    void droppedLink();
     void peerCloseCause_data();
     void peerCloseCause();
     void slowReplyIsNotDeath();
@@ -542,63 +540,24 @@ void TestTcpLink::failedAttempt() {
     QVERIFY(link.isConnected());
 }
 
-void TestTcpLink::deadLink_data() {
+void TestTcpLink::droppedLink_data() {
     QTest::addColumn<bool>("sending");
+    QTest::addColumn<bool>("liftedInTime");
 
-    QTest::newRow("idle") << false;
-    QTest::newRow("while a send is unacknowledged") << true;
+    QTest::newRow("dead, idle") << false << false;
+    QTest::newRow("dead while a send is unacknowledged") << true << false;
+    QTest::newRow("lifted 2 s before the bound, idle") << false << true;
+    QTest::newRow("lifted 2 s before the bound, a send unacknowledged") << true << true;
 }
 
 // Nothing comes back from a dead instrument, not even a reset; only the
-// link's own timing can end it, by 2 s after the bound, whose count starts
-// with the drop: the connect, or the send, was the last sign of life.
-void TestTcpLink::deadLink() {
+// link's own timing can end it, by 2 s after the bound, which counts from
+// the last sign of life. Probes, or the retransmissions of a send, are lost
+// while a drop lasts; one that gets through before the bound runs out keeps
+// the link, and the count starts afresh.
+void TestTcpLink::droppedLink() {
     QFETCH(const bool, sending);
-    if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-
-    ScriptedPeer peer;
-    PacketFilter filter(peer.port());
-    TcpLink link(peer.port(), shortLimits());
-    QVERIFY(connectTo(link, peer));
-    QSignalSpy closed(&link, &TcpLink::closed);
-    SendLog log(link);
-
-    QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
-    if (sending) {
-        QVERIFY(log.send("*idn?\n"));
-        // The system takes the line, so the send completes as always.
-        QTRY_COMPARE_WITH_TIMEOUT(log.finalReports(), 1, Patience);
-    }
-    QVERIFY(closed.wait(int(shortLimits().userTimeout.count()) + PastTheBound));
-    QCOMPARE(closed.first().first().toString(),
-             QStringLiteral("Connection lost: the instrument stopped answering"));
-    QVERIFY(!link.isConnected());
-    QVERIFY(peer.received().isEmpty());
-
-    QVERIFY2(filter.clear(), qPrintable(filter.error()));
-    // The peer never heard of the end either; it gives up its side, as an
-    // instrument that comes back does.
-    peer.closeClient();
-    QVERIFY(!peer.hasClient());
-    QVERIFY(connectTo(link, peer));
-    QVERIFY(log.send("marker\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("marker\n"), Patience);
-    QCOMPARE(closed.count(), 1);
-}
-
-void TestTcpLink::shortDropIsNotDeath_data() {
-    QTest::addColumn<bool>("sending");
-
-    QTest::newRow("idle") << false;
-    QTest::newRow("while a send is unacknowledged") << true;
-}
-
-// Probes, or the retransmissions of a send, are lost while the drop lasts;
-// one that gets through before the bound runs out keeps the link, and the
-// count starts afresh.
-void TestTcpLink::shortDropIsNotDeath() {
-    QFETCH(const bool, sending);
+    QFETCH(const bool, liftedInTime);
     if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
 
@@ -616,18 +575,38 @@ void TestTcpLink::shortDropIsNotDeath() {
     QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
     if (sending) {
         QVERIFY(log.send("*idn?\n"));
+        // The system takes the line, so the send completes as always.
         QTRY_COMPARE_WITH_TIMEOUT(log.finalReports(), 1, Patience);
     }
-    QVERIFY(!closed.wait(int(shortLimits().userTimeout.count()) - PastTheBound));
-    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    const int bound = int(shortLimits().userTimeout.count());
+    if (liftedInTime) {
+        QVERIFY(!closed.wait(bound - PastTheBound));
+        QVERIFY2(filter.clear(), qPrintable(filter.error()));
+        QVERIFY(log.send("marker\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(),
+                                  QByteArray(sending ? "*idn?\nmarker\n" : "marker\n"), Patience);
+        // Past the bound of the drop, and the link still lives.
+        QVERIFY(!closed.wait(PastTheBound + 1000));
+        QVERIFY(link.isConnected());
+        QCOMPARE(link.getData(), QByteArray("alive\n"));
+        return;
+    }
 
+    QVERIFY(closed.wait(bound + PastTheBound));
+    QCOMPARE(closed.first().first().toString(),
+             QStringLiteral("Connection lost: the instrument stopped answering"));
+    QVERIFY(!link.isConnected());
+    QVERIFY(peer.received().isEmpty());
+
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    // The peer never heard of the end either; it gives up its side, as an
+    // instrument that comes back does.
+    peer.closeClient();
+    QVERIFY(!peer.hasClient());
+    QVERIFY(connectTo(link, peer));
     QVERIFY(log.send("marker\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray(sending ? "*idn?\nmarker\n" : "marker\n"),
-                              Patience);
-    // Past the bound of the drop, and the link still lives.
-    QVERIFY(!closed.wait(PastTheBound + 1000));
-    QVERIFY(link.isConnected());
-    QCOMPARE(link.getData(), QByteArray("alive\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("marker\n"), Patience);
+    QCOMPARE(closed.count(), 1);
 }
 
 void TestTcpLink::peerCloseCause_data() {
