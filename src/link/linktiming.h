@@ -10,18 +10,15 @@
 // the instrument's TCP stack only; an instrument that is slow to reply
 // still acknowledges at once and stays connected however long it takes.
 //
-// A lab LAN that is busy or wireless loses packets, and a live link must
-// not be called dead for it. An idle link is ended only once every probe
-// in the bound has gone unanswered: after 5 s of silence one probe a
-// second, 11 in the 16 s bound. Each probe's exchange is lost with the
-// chance that the probe or its answer is, about 0.19 at 10 % packet loss
-// and 0.51 at 30 %. All 11 in a row, then, about once in 10^8 quiet spells
-// at 10 % loss and once in 1600 at 30 %, where a spell lasts about 6 s. So
-// of twenty idle links at 30 % loss, none is lost within a minute nine
-// times in ten, and two or more less than once in a hundred. Fewer probes
-// or a shorter bound give way fast: 2 probes in 7 s lost most of such
-// links within a minute. Sent data is retransmitted with growing pauses
-// under the same 16 s bound.
+// A busy or wireless lab LAN loses packets, and a live link must not be
+// called dead for it. An idle link ends only once every probe in the bound
+// has gone unanswered: after 5 s of silence one probe a second, so 11 fit
+// in the 16 s bound. A probe's exchange fails when the probe or its answer
+// is lost, with a chance of about 0.19 at 10 % packet loss and 0.51 at 30 %.
+// Eleven fail in a row about once in 10^8 quiet spells at 10 %, and once in
+// 1600 at 30 %, where a spell lasts about 6 s: of twenty idle links at 30 %
+// loss, two or more are lost within a minute less than once in a hundred.
+// Sent data is retransmitted under the same bound.
 //
 // A dead link is closed 16 s after its last sign of life, so the window
 // shows it within 16 s of its death while idle. A send just before the
