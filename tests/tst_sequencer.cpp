@@ -312,6 +312,12 @@ void TestSequencer::runEndsWithConnection() {
     rig.ui.click("SendTCPMultiple");
     QTRY_VERIFY_WITH_TIMEOUT(rig.repeatsLeft() < 2990, Patience);
 
+    // The loss is told once on stderr, and nothing else is.
+    if (end == QLatin1String("close"))
+        QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
+    else if (dead)
+        QTest::ignoreMessage(QtWarningMsg, "Connection lost: the instrument stopped answering");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     if (end == QLatin1String("Disconnect"))
         rig.ui.click("Disconnect");
     else if (end == QLatin1String("close"))
