@@ -82,6 +82,7 @@ private:
     void startSequence();
     void sendFirstQuery();
     void stepSequence();
+    void endSequence();
 
     // Copy Answer
     void copyAnswer();
