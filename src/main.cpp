@@ -1,63 +1,37 @@
+#include "commandline.h"
 #include "trace.h"
 #include "vexaeth.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTextStream>
 #ifdef Q_OS_WIN
 #include <QMessageBox>
 #endif
 
-#include <optional>
-
 namespace {
 
-// What the command line asks for.
-struct CommandLine {
-    // Help or version text to show instead of the window.
-    std::optional<QString> shown;
-    bool trace = false;
-};
-
-// The part of the command line the program reads: --help, --version and
-// --trace. Every other argument is ignored, and Qt's own (-platform,
-// -style ...) are left to QApplication.
-CommandLine readCommandLine(const QStringList &arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Operator program for the VEXA-ETH network interface of a Morvane instrument.\n"
-                "Other arguments are ignored; Qt's own, such as -platform, apply."));
-    // Qt's options are single-dash words: "-reverse" is not -r -e -v ...
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // addHelpOption() would also offer --help-all, which only process() serves.
-    const QCommandLineOption help(
-        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-        QCoreApplication::translate("main", "Displays help on commandline options."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption trace(
-        QStringLiteral("trace"),
-        QCoreApplication::translate(
-            "main", "Writes what goes over the wire on stderr, one line per event: each command "
-                    "line sent, each arrival, each service-request datagram, the link's start "
-                    "and end."));
-    parser.addOption(trace);
-    // parse(), not process(): an unknown argument is ignored, not refused.
-    parser.parse(arguments);
-    CommandLine read;
-    read.trace = parser.isSet(trace);
-    if (parser.isSet(help))
-        read.shown = parser.helpText();
-    else if (parser.isSet(version))
-        read.shown = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                     QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    return read;
+#ifdef Q_OS_WIN
+// A GUI program on Windows has no console to print to; it shows its help,
+// its version and a refused argument in a message box, as Windows programs
+// do. Linux and macOS print them, without a display.
+int show(const EarlyExit &early) {
+    QMessageBox box(early.isError() ? QMessageBox::Warning : QMessageBox::Information,
+                    QApplication::applicationName(),
+                    QStringLiteral("<pre>%1</pre>").arg(early.text.toHtmlEscaped()));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+    return early.status;
+}
+#else
+int show(const EarlyExit &early) {
+    QTextStream(early.isError() ? stderr : stdout) << early.text;
+    return early.status;
 }
 
-#ifndef Q_OS_WIN
-// Read before the window's application object exists, so that --help and
-// --version need no display (help2man runs them during the build).
-CommandLine readCommandLine(int &argc, char **argv) {
+// Read before the window's application object exists, so that the command
+// line needs no display: help2man runs --help and --version during the
+// build, and a refused argument ends the program before anything opens.
+std::variant<StartOptions, EarlyExit> readCommandLine(int &argc, char **argv) {
     const QCoreApplication commandLine(argc, argv);
     return readCommandLine(QCoreApplication::arguments());
 }
@@ -72,32 +46,25 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("vexa-eth"));
 
 #ifdef Q_OS_WIN
-    // A GUI program on Windows has no console to print to; it shows its help
-    // and version in a message box, as Windows programs do. Linux and macOS
-    // print them on stdout, without a display.
+    // The message box that shows an early exit needs the application first.
     QApplication app(argc, argv);
-    const CommandLine commandLine = readCommandLine(QApplication::arguments());
-    if (commandLine.shown) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
-                        QStringLiteral("<pre>%1</pre>").arg(commandLine.shown->toHtmlEscaped()));
-        box.setTextFormat(Qt::RichText);
-        box.exec();
-        return 0;
-    }
+    const auto commandLine = readCommandLine(QApplication::arguments());
+    if (const auto *early = std::get_if<EarlyExit>(&commandLine))
+        return show(*early);
 #else
-    const CommandLine commandLine = readCommandLine(argc, argv);
-    if (commandLine.shown) {
-        QTextStream(stdout) << *commandLine.shown;
-        return 0;
-    }
+    const auto commandLine = readCommandLine(argc, argv);
+    if (const auto *early = std::get_if<EarlyExit>(&commandLine))
+        return show(*early);
     QApplication app(argc, argv);
 #endif
+
+    // Not an early exit, so what to start with (get_if, as std::get could throw).
+    const StartOptions &options = *std::get_if<StartOptions>(&commandLine);
     // Where Qt sends a GUI program's messages: stderr, or on Windows the
     // debugger's output unless QT_FORCE_STDERR_LOGGING=1.
-    if (commandLine.trace)
+    if (options.trace)
         Trace::switchOn();
-
-    VexaEth window;
+    VexaEth window(options.instrumentPort, options.serviceRequestPort);
     window.show();
     return QApplication::exec();
 }

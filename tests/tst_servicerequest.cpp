@@ -74,6 +74,7 @@ private slots:
     void silenceExplained();
     void requestInTimeExplainsNothing();
     void bindFailure();
+    void noPortAsked();
 
 private:
     // Sends from loopback to the window's service-request port, as the instrument would.
@@ -467,6 +468,39 @@ void TestServiceRequest::bindFailure() {
     QTRY_COMPARE(peer.lines().size(), 2);
     QVERIFY(!f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"))->isActive());
     QCOMPARE(f.edit("STBRegBox")->toolTip(), reason);
+}
+
+// The operator asked for no port (--srq-port 0): none is bound, nothing is
+// said on stderr, and the window looks as it always does; only the STB
+// box's tooltip tells.
+void TestServiceRequest::noPortAsked() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QImage usual;
+    {
+        WindowFixture f(Vexa::Port);
+        usual = f.window.grab().toImage();
+    }
+
+    ScriptedPeer peer;
+    WindowFixture f(peer.port(), std::nullopt);
+    QCOMPARE(f.window.serviceRequestPort(), quint16(0));
+    const auto *udp = f.window.findChild<UdpLink *>(QStringLiteral("vexa_eth_udp"));
+    QVERIFY(udp);
+    QVERIFY(!udp->isBound());
+    QLineEdit *stb = f.edit("STBRegBox");
+    QCOMPARE(stb->toolTip(), QStringLiteral("Service requests are not received: --srq-port 0"));
+    QCOMPARE(f.window.grab().toImage(), usual);
+
+    // The rest of the window works as before.
+    QVERIFY(f.connectToLoopback());
+    f.click("SendTCPSingle");
+    QTRY_COMPARE(peer.lines(), QList<QByteArray>{"*idn?"});
+    f.click("ForceInt");
+    QTRY_COMPARE(peer.lines().size(), 2);
+    QVERIFY(f.window.findChildren<QMessageBox *>().isEmpty());
+    // No request can come, and the tooltip keeps saying why.
+    QVERIFY(!f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"))->isActive());
+    QCOMPARE(stb->toolTip(), QStringLiteral("Service requests are not received: --srq-port 0"));
 }
 
 QTEST_MAIN(TestServiceRequest)
