@@ -68,6 +68,8 @@ private slots:
 
 private:
     bool connectClient(QTcpSocket &socket);
+    // Binds the controller, as the client's machine, for the simulator's service requests.
+    bool receiveRequestsOn(QUdpSocket &controller);
 
     std::unique_ptr<Simulator> simulator;
     QTcpSocket client;
@@ -83,6 +85,13 @@ void TestSimulator::init() {
 void TestSimulator::cleanup() {
     client.abort();
     simulator.reset();
+}
+
+bool TestSimulator::receiveRequestsOn(QUdpSocket &controller) {
+    if (!controller.bind(QHostAddress::LocalHost, 0))
+        return false;
+    simulator->setServiceRequestPort(controller.localPort());
+    return true;
 }
 
 bool TestSimulator::connectClient(QTcpSocket &socket) {
@@ -158,8 +167,7 @@ void TestSimulator::framesLinesAcrossWrites() {
 // A request for every new reason, none while the reason stays.
 void TestSimulator::sendsServiceRequestToThePeer() {
     QUdpSocket controller;
-    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    simulator->setServiceRequestPort(controller.localPort());
+    QVERIFY(receiveRequestsOn(controller));
     QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
 
     client.write("*SRE 4 ; typingerror\n");
@@ -188,8 +196,7 @@ void TestSimulator::withholdsServiceRequests() {
     QVERIFY(log.open(QIODevice::WriteOnly));
     const TrafficLog trafficLog(simulator.get(), &log);
     QUdpSocket controller;
-    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    simulator->setServiceRequestPort(controller.localPort());
+    QVERIFY(receiveRequestsOn(controller));
     simulator->setServiceRequestsSent(false);
     QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
     QSignalSpy withheld(simulator.get(), &Simulator::serviceRequestWithheld);
@@ -323,8 +330,7 @@ void TestSimulator::logsEachLine() {
     QVERIFY(log.open(QIODevice::WriteOnly));
     const TrafficLog trafficLog(simulator.get(), &log);
     QUdpSocket controller;
-    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    simulator->setServiceRequestPort(controller.localPort());
+    QVERIFY(receiveRequestsOn(controller));
 
     // A logged of its own, so that the log starts with its session.
     QTcpSocket logged;

@@ -69,6 +69,24 @@ QString local(quint16 port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
 
+// A command link and a service-request receiver, as the window has them,
+// the link to a scripted instrument on loopback.
+struct Wire {
+    ScriptedPeer peer;
+    UdpLink receiver{0};
+    TcpLink link{peer.port()};
+
+    // Binds the receiver and connects the link.
+    bool start() {
+        if (!receiver.bind())
+            return false;
+        link.setRemoteHost(QStringLiteral("127.0.0.1"));
+        QSignalSpy connected(&link, &TcpLink::connected);
+        link.connectToRemoteHost();
+        return connected.wait(Patience);
+    }
+};
+
 // A loopback port on which nothing listens.
 quint16 closedPort() {
     QTcpServer server;
@@ -192,19 +210,12 @@ void TestTrace::datagrams() {
 // Each command line as handed to the socket, each arrival as taken from it,
 // the connection's start, its loss and our own close, and the receiver's port.
 void TestTrace::tracesAnExchange() {
-    ScriptedPeer peer;
-    const QString instrument = local(peer.port());
     const TraceCapture capture;
-    UdpLink receiver(0);
-    QVERIFY(receiver.bind());
-    TcpLink link(peer.port());
-    link.setRemoteHost(QStringLiteral("127.0.0.1"));
-    QSignalSpy connected(&link, &TcpLink::connected);
-    QSignalSpy closed(&link, &TcpLink::closed);
-    QSignalSpy sent(&link, &TcpLink::sendProgress);
-
-    link.connectToRemoteHost();
-    QVERIFY(connected.wait(Patience));
+    Wire wire;
+    ScriptedPeer &peer = wire.peer;
+    TcpLink &link = wire.link;
+    const QString instrument = local(peer.port());
+    QVERIFY(wire.start());
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
     QVERIFY(link.sendData("*idn?\n"));
     QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("*idn?\n"), Patience);
@@ -218,19 +229,21 @@ void TestTrace::tracesAnExchange() {
 
     QUdpSocket instrumentSrq;
     QVERIFY(instrumentSrq.bind(QHostAddress::LocalHost, 0));
-    QSignalSpy requests(&receiver, &UdpLink::dataArrival);
+    QSignalSpy requests(&wire.receiver, &UdpLink::dataArrival);
     instrumentSrq.writeDatagram(
-        QNetworkDatagram("\x01\x44", QHostAddress::LocalHost, receiver.localPort()));
+        QNetworkDatagram("\x01\x44", QHostAddress::LocalHost, wire.receiver.localPort()));
     QVERIFY(requests.wait(Patience));
 
+    QSignalSpy closed(&link, &TcpLink::closed);
     peer.closeClient();
     QVERIFY(closed.wait(Patience));
+    QSignalSpy connected(&link, &TcpLink::connected);
     link.connectToRemoteHost();
     QVERIFY(connected.wait(Patience));
     link.close();
 
     const QStringList expected{
-        QStringLiteral("+ *:%1 listening for service requests").arg(receiver.localPort()),
+        QStringLiteral("+ *:%1 listening for service requests").arg(wire.receiver.localPort()),
         QStringLiteral("+ %1 connecting").arg(instrument),
         QStringLiteral("+ %1 connected from 127.0.0.1:").arg(instrument),
         QStringLiteral("> %1 6 *idn?<LF>").arg(instrument),
@@ -271,15 +284,11 @@ void TestTrace::tracesFailedAttempt() {
 void TestTrace::silentWhileOff() {
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(!Trace::isOn());
-    ScriptedPeer peer;
     const TraceCapture capture;
-    UdpLink receiver(0);
-    QVERIFY(receiver.bind());
-    TcpLink link(peer.port());
-    link.setRemoteHost(QStringLiteral("127.0.0.1"));
-    QSignalSpy connected(&link, &TcpLink::connected);
-    link.connectToRemoteHost();
-    QVERIFY(connected.wait(Patience));
+    Wire wire;
+    ScriptedPeer &peer = wire.peer;
+    TcpLink &link = wire.link;
+    QVERIFY(wire.start());
     QVERIFY(link.sendData("*idn?\n"));
     QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("*idn?\n"), Patience);
     peer.send("1\n");
