@@ -30,7 +30,7 @@ void FocusKeeper::disable(QAbstractButton *button) {
         // After the move, which ends any earlier wait.
         waitingFor = button;
         waitingAt = kept->second.place;
-        dropRepeats = true;
+        dropRepeats = kept->second.comesBack == Return::WhenEnabled;
     }
     button->setEnabled(false);
 }

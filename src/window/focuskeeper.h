@@ -16,9 +16,10 @@ class QWidget;
 // comes back enabled, it returns to the button unless the operator has
 // moved it meanwhile.
 //
-// A Space, Enter or Return that follows at the waiting place, before any
-// other key, is taken as meant for the button and dropped: in a text box it
-// would add a space to a command or press the default button, Send single.
+// While a button that comes back is away, a Space, Enter or Return that
+// follows at the waiting place, before any other key, is taken as meant for
+// the button and dropped: in a text box it would add a space to a command,
+// or press the default button, Send single, which ends a measurement run.
 class FocusKeeper : public QObject {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ constexpr qint64 Pause = 1000; // ms after a key or an announcement
 constexpr qsizetype LongestSpoken = 100;
 // How far back the newest line is looked for.
 constexpr qsizetype LookBack = 4096;
-const QString LineEnd = QStringLiteral("<LF>");
+constexpr QLatin1StringView LineEnd("<LF>");
 } // namespace
 
 ReplyAnnouncer::ReplyAnnouncer(Announcer *teller, const AnswerBox *answer, QObject *parent)
