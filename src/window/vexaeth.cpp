@@ -10,12 +10,13 @@ namespace {
 constexpr int ResendInterval = 10; // ms
 }
 
-VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkTiming &linkTiming,
-                 QWidget *parent)
+VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
+                 const LinkTiming &linkTiming, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
-    , vexa_eth_udp(serviceRequestPort, this)
+    // Without a port the socket is never bound.
+    , vexa_eth_udp(serviceRequestPort.value_or(0), this)
     , ResendTimer(this) {
     // Before the Answer box is made: Qt keeps the first interface it makes
     // for a widget, and setupUi makes one when it names the box.
@@ -77,7 +78,10 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
 
-    listenForServiceRequests();
+    if (serviceRequestPort)
+        listenForServiceRequests();
+    else
+        declineServiceRequests();
     ui->Connect->setFocus();
 }
 

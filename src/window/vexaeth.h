@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 
@@ -30,12 +31,15 @@ class VexaEth : public QDialog {
     Q_OBJECT
 
 public:
-    explicit VexaEth(quint16 instrumentPort = Vexa::Port, quint16 serviceRequestPort = Vexa::Port,
+    // Connect goes to instrumentPort. Service requests are received on
+    // serviceRequestPort, on a free port if it is 0, or not at all if none.
+    explicit VexaEth(quint16 instrumentPort = Vexa::Port,
+                     std::optional<quint16> serviceRequestPort = Vexa::Port,
                      const LinkTiming &linkTiming = {}, QWidget *parent = nullptr);
     ~VexaEth() override;
 
     const PublicVars &publicvars() const { return vars; }
-    // The UDP port service requests are received on, or 0 if it could not be bound.
+    // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
 protected:
@@ -59,6 +63,7 @@ private:
 
     // Service requests and the error queue
     void listenForServiceRequests();
+    void declineServiceRequests();
     void showServiceRequest();
     void openServiceRequestNotice();
     void showPendingServiceRequest();
