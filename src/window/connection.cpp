@@ -38,9 +38,10 @@ void VexaEth::disconnectFromInstrument() {
     announcer.announce(tr("Disconnected"));
 }
 
-// Also the instrument's close. The Answer box, the status byte, the
-// sequence state and the resend timer stay as they are.
+// Also the instrument's close and a dead link. The Answer box and the status
+// byte stay as they are; a run ends.
 void VexaEth::showDisconnected() {
+    endSequence();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     focusKeeper.disable(ui->Disconnect);

@@ -18,8 +18,10 @@ void VexaEth::sendSingleCommand() {
         return;
     }
     // Disabled until the command has gone out: the guard against a second send.
-    if (sendLine(command))
+    if (sendLine(command)) {
         focusKeeper.disable(ui->SendTCPSingle);
+        sentCommands.add(command);
+    }
 }
 
 // A send has finished once nothing of it remains; the report does not say

@@ -65,6 +65,20 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     addAction(&copyAnswerAction);
     answerMenu.addAction(&copyAnswerAction);
 
+    // Up and Down recall only while the command box has the focus.
+    recallOlderAction.setText(tr("Recall older command"));
+    recallOlderAction.setShortcut(QKeySequence(Qt::Key_Up));
+    recallOlderAction.setShortcutContext(Qt::WidgetShortcut);
+    ui->Senddata->addAction(&recallOlderAction);
+    recallNewerAction.setText(tr("Recall newer command"));
+    recallNewerAction.setShortcut(QKeySequence(Qt::Key_Down));
+    recallNewerAction.setShortcutContext(Qt::WidgetShortcut);
+    ui->Senddata->addAction(&recallNewerAction);
+    // Qt's menu for the box, with the common commands added (commandmenu.cpp).
+    ui->Senddata->setContextMenuPolicy(Qt::CustomContextMenu);
+    insertCommandMenu.setTitle(tr("&Insert command"));
+    addCommonCommands(insertCommandMenu);
+
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
     connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
@@ -72,6 +86,10 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
+    connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
+    connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);
+    connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);

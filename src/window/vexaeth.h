@@ -1,6 +1,7 @@
 #pragma once
 
 #include "announcer.h"
+#include "commandhistory.h"
 #include "focuskeeper.h"
 #include "protocol.h"
 #include "publicvars.h"
@@ -25,8 +26,8 @@ class VexaEth;
 
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
-// file: connection.cpp, singlecommand.cpp, servicerequest.cpp, sequencer.cpp,
-// copyanswer.cpp.
+// file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -64,6 +65,13 @@ private:
     void dispatchSendCompletion(qint64 bytesSent, qint64 bytesRemaining);
     void showReply();
 
+    // The command box's recall and menu
+    void recallOlderCommand();
+    void recallNewerCommand();
+    static void addCommonCommands(QMenu &menu);
+    void showCommandMenu(const QPoint &position);
+    void insertCommand(const QAction *chosen);
+
     // Service requests and the error queue
     void listenForServiceRequests();
     void declineServiceRequests();
@@ -78,6 +86,7 @@ private:
     void startSequence();
     void sendFirstQuery();
     void stepSequence();
+    void endSequence();
 
     // Copy Answer
     void copyAnswer();
@@ -89,6 +98,14 @@ private:
     UdpLink vexa_eth_udp;
     QTimer ResendTimer;
     PublicVars vars;
+
+    // What Send single has handed to the link in this run, for Up and Down
+    // in the command box.
+    CommandHistory sentCommands;
+    QAction recallOlderAction{this};
+    QAction recallNewerAction{this};
+    // The command box's own menu is made anew each time; this submenu stays.
+    QMenu insertCommandMenu{this};
 
     // Service-request notices never nest: one open, and at most one more to show.
     QPointer<QMessageBox> serviceRequestNotice;

@@ -77,6 +77,11 @@ bool WindowFixture::connectToLoopback() {
         Patience);
 }
 
+bool WindowFixture::activate() {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 void WindowFixture::click(const char *buttonName) {
     QTest::mouseClick(button(buttonName), Qt::LeftButton);
 }

@@ -51,6 +51,9 @@ public:
     bool pressConnectOn(const QString &host);
     // Types the loopback address, presses Connect, and waits for "Connected".
     bool connectToLoopback();
+    // Makes the window the active one, which its shortcuts need; false if
+    // it did not become so.
+    bool activate();
     // Clicks a button with the mouse, as the operator would.
     void click(const char *buttonName);
 };
