@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <optional>
@@ -87,6 +88,7 @@ void AnswerBox::append(const QString &piece) {
         held += kept.size();
     }
     appendedSinceShown = qMin(Capacity, appendedSinceShown + kept.size());
+    ++revision;
     scheduleRepaint();
     if (wasEmpty)
         emit hasTextChanged(true);
@@ -114,6 +116,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
+    ++revision;
     repaintTimer.start();
     if (hadText)
         emit hasTextChanged(false);
@@ -151,33 +154,33 @@ QStyleOptionFrame AnswerBox::panelOption() const {
 // guess from the average character width, doubled while it falls short,
 // up to as many characters as the box has pixels, which fill it unless
 // some have no width at all (a soft hyphen).
-AnswerBox::Shown AnswerBox::shownTail(const QStyleOptionFrame &panel) const {
-    Shown shown;
-    QRect &contents = shown.contents;
-    contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
-    const int room = contents.width();
+AnswerBox::DrawnLine AnswerBox::drawnLine(const QStyleOptionFrame &panel) const {
+    DrawnLine line;
+    line.contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    line.contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
+    const int room = line.contents.width();
     const QFontMetrics metrics = fontMetrics();
-    int advance = 0;
     for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
-        shown.text = slice(held - count, count);
-        shown.pieces = layOut(shown.text);
-        advance = shown.pieces.empty() ? 0 : shown.pieces.back().area.right() + 1;
-        if (advance >= room || shown.text.size() == held || count >= room)
+        line.text = slice(held - count, count);
+        line.pieces = layOut(line.text);
+        line.advance = line.pieces.empty() ? 0 : line.pieces.back().area.right() + 1;
+        if (line.advance >= room || line.text.size() == held || count >= room)
             break;
     }
-    // The newest text stays in view: once it overflows, its start goes.
-    const int left = advance > room ? contents.right() + 1 - advance : contents.left();
-    for (Piece &piece : shown.pieces)
-        piece.area.translate(left, contents.top() + (contents.height() - piece.area.height()) / 2);
-    shown.baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
-    return shown;
+    line.first = held - line.text.size();
+    const QRect &contents = line.contents;
+    for (Piece &piece : line.pieces) {
+        piece.area.translate(line.left(),
+                             contents.top() + (contents.height() - piece.area.height()) / 2);
+    }
+    line.baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
+    return line;
 }
 
 // How the box draws each character, and so how wide it is: runs of plain
 // text as the font has them, and each control character as a box holding
 // its name, the gaps on either side included. The areas start at 0 and are
-// placed on the line by shownTail().
+// placed on the line by drawnLine().
 std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text) const {
     const QFontMetrics metrics = fontMetrics();
     std::vector<Piece> pieces;
@@ -222,30 +225,96 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     const QStyleOptionFrame panel = panelOption();
     painter.drawPixmap(0, 0, panelPicture(panel));
 
-    const Shown shown = shownTail(panel);
-    painter.setClipRect(shown.contents);
+    const DrawnLine line = drawnLine(panel);
+    painter.setClipRect(line.contents);
     // Display-only, yet the replies must stay readable: draw with the
     // active colours even while the box is disabled.
     const QColor ink = palette().color(QPalette::Active, QPalette::Text);
     painter.setPen(ink);
     bool boxes = false;
-    for (const Piece &piece : shown.pieces) {
+    for (const Piece &piece : line.pieces) {
         boxes |= !piece.label.isEmpty();
         if (piece.label.isEmpty())
-            painter.drawText(QPoint(piece.area.left(), shown.baseline),
-                             shown.text.mid(piece.from, piece.count));
+            painter.drawText(QPoint(piece.area.left(), line.baseline),
+                             line.text.mid(piece.from, piece.count));
     }
     if (!boxes)
         return;
     painter.setFont(labelFont());
     painter.setPen(palette().color(QPalette::Active, QPalette::Base));
-    for (const Piece &piece : shown.pieces) {
+    for (const Piece &piece : line.pieces) {
         if (piece.label.isEmpty())
             continue;
         const QRect box = piece.area.adjusted(BoxGap, 0, -BoxGap, 0);
         painter.fillRect(box, ink);
         painter.drawText(box, Qt::AlignCenter, piece.label);
     }
+}
+
+// The drawn line's character edges: a box's cell as drawnLine() placed it,
+// and within each run of plain text the places the painter lays out.
+const AnswerBox::Geometry &AnswerBox::geometry() const {
+    if (geometryCache && geometryCache->revision == revision && geometryCache->size == size() &&
+        geometryCache->font == font() && geometryCache->style == style())
+        return *geometryCache;
+    Geometry shape;
+    shape.revision = revision;
+    shape.size = size();
+    shape.font = font();
+    shape.style = style();
+    shape.line = drawnLine(panelOption());
+    const QString &text = shape.line.text;
+    shape.edges.reserve(text.size() + 1);
+    for (const Piece &piece : shape.line.pieces) {
+        if (!piece.label.isEmpty()) {
+            shape.edges.push_back(piece.area.left());
+            continue;
+        }
+        QTextLayout layout(text.mid(piece.from, piece.count), font());
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        for (int i = 0; i < piece.count; ++i)
+            shape.edges.push_back(piece.area.left() + qRound(laidOut.cursorToX(i)));
+    }
+    shape.edges.push_back(shape.line.left() + shape.line.advance);
+    shape.firstInView = shape.line.first + text.size();
+    for (int i = 0; i < text.size(); ++i) {
+        if (shape.edges[i + 1] > shape.line.contents.left()) {
+            shape.firstInView = shape.line.first + i;
+            break;
+        }
+    }
+    shape.height = fontMetrics().height();
+    shape.top = shape.line.contents.top() + (shape.line.contents.height() - shape.height) / 2;
+    geometryCache = std::move(shape);
+    return *geometryCache;
+}
+
+QRect AnswerBox::characterRect(qsizetype offset) const {
+    const Geometry &shape = geometry();
+    const qsizetype at = offset - shape.line.first;
+    if (offset < 0 || at < 0 || at >= shape.line.text.size())
+        return {};
+    const QRect drawn(shape.edges[at], shape.top, shape.edges[at + 1] - shape.edges[at],
+                      shape.height);
+    return drawn & shape.line.contents;
+}
+
+qsizetype AnswerBox::offsetAt(const QPoint &point) const {
+    const Geometry &shape = geometry();
+    if (!shape.line.contents.contains(point) || point.y() < shape.top ||
+        point.y() >= shape.top + shape.height)
+        return -1;
+    for (qsizetype at = 0; at < shape.line.text.size(); ++at) {
+        if (point.x() >= shape.edges[at] && point.x() < shape.edges[at + 1])
+            return shape.line.first + at;
+    }
+    return -1;
+}
+
+qsizetype AnswerBox::firstDrawn() const {
+    return geometry().firstInView;
 }
 
 const QPixmap &AnswerBox::panelPicture(const QStyleOptionFrame &option) {

@@ -71,7 +71,8 @@ void VexaEth::forceServiceRequest() {
     // Only a command that went out can bring a request, and only to a bound port.
     if (sendLine(QString::fromLatin1(Vexa::ForceSrqCommand)) && vexa_eth_udp.isBound())
         serviceRequestWatch.start();
-    ui->ForceInt->setEnabled(false);
+    focusKeeper.disable(ui->ForceInt);
+    tellRepliesOfCommand();
 }
 
 // Most often a firewall drops the datagrams, and nothing else would tell.
@@ -92,4 +93,11 @@ void VexaEth::clearError() {
     ui->STBRegBox->clear();
     ui->ReceiveData->clear();
     ui->ForceInt->setEnabled(true);
+    tellRepliesOfCommand();
+}
+
+// During a measurement run the command's reply is one more of the run's.
+void VexaEth::tellRepliesOfCommand() {
+    if (vars.SendMode == 0)
+        replyAnnouncer->commandSent();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "announcer.h"
 #include "commandhistory.h"
+#include "focuskeeper.h"
 #include "protocol.h"
 #include "publicvars.h"
+#include "replyannouncer.h"
 #include "tcplink.h"
 #include "udplink.h"
 
@@ -83,6 +86,7 @@ private:
     void forceServiceRequest();
     void explainSilence();
     void clearError();
+    void tellRepliesOfCommand();
 
     // Measurement sequence
     void startSequence();
@@ -121,4 +125,11 @@ private:
     // menu or from its shortcut anywhere in the window.
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
+
+    // For screen readers: what changed, told without a key (announcer.h,
+    // replyannouncer.h), and the focus kept off the other action buttons
+    // when one disables itself (focuskeeper.h).
+    Announcer announcer{this};
+    std::unique_ptr<ReplyAnnouncer> replyAnnouncer;
+    FocusKeeper focusKeeper{this};
 };
