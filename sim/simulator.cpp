@@ -43,6 +43,10 @@ void Simulator::setServiceRequestsSent(bool sent) {
     serviceRequestsSent = sent;
 }
 
+void Simulator::setCrLfReplies(bool crLf) {
+    crLfReplies = crLf;
+}
+
 void Simulator::setReplyDelay(std::chrono::milliseconds replyDelay) {
     delay = replyDelay;
 }
@@ -66,7 +70,8 @@ void Simulator::acceptConnections() {
 
 // Seeds follow the order of connections, so runs repeat their readings.
 void Simulator::startSession(QTcpSocket *socket) {
-    auto session = new Session(socket, Instrument::DefaultSeed + sessionsStarted++, delay, this);
+    auto session =
+        new Session(socket, Instrument::DefaultSeed + sessionsStarted++, delay, crLfReplies, this);
     ++openSessions;
     connect(session, &Session::lineReceived, this, &Simulator::lineReceived);
     connect(session, &Session::lineDiscarded, this, &Simulator::lineDiscarded);

@@ -37,6 +37,10 @@ public:
     // withheld is still told by serviceRequestWithheld().
     void setServiceRequestsSent(bool sent);
 
+    // Replies end with CR LF rather than LF, as many instruments' do; for
+    // connections that start afterwards.
+    void setCrLfReplies(bool crLf);
+
     // Every reply is held this long before it is written; for connections
     // that start afterwards.
     void setReplyDelay(std::chrono::milliseconds delay);
@@ -71,6 +75,7 @@ private:
     QUdpSocket *serviceRequestSocket = nullptr;
     quint16 srqPort = Vexa::Port;
     bool serviceRequestsSent = true;
+    bool crLfReplies = false;
     std::chrono::milliseconds delay{0};
     int openSessions = 0;
     quint32 sessionsStarted = 0;

@@ -51,6 +51,7 @@ private slots:
     void answersAQuery();
     void answersAClientThatHalfCloses();
     void holdsRepliesForTheReplyDelay();
+    void endsRepliesWithCrLf();
     void framesLinesAcrossWrites_data();
     void framesLinesAcrossWrites();
     void sendsServiceRequestToThePeer();
@@ -162,6 +163,19 @@ void TestSimulator::framesLinesAcrossWrites() {
         QVERIFY(written.wait(Timeout));
     }
     QCOMPARE(receive(client, replies.size()), replies);
+}
+
+// As many instruments' replies end; for connections made afterwards, so
+// the one made before keeps its LF.
+void TestSimulator::endsRepliesWithCrLf() {
+    simulator->setCrLfReplies(true);
+    QTcpSocket crLfClient;
+    QVERIFY(connectClient(crLfClient));
+    crLfClient.write("*idn?\n*opc?;*opc?\n");
+    const QByteArray replies = identity().chopped(1) + "\r\n1;1\r\n";
+    QCOMPARE(receive(crLfClient, replies.size()), replies);
+    client.write("*opc?\n");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
 }
 
 // A request for every new reason, none while the reason stays.
