@@ -40,11 +40,8 @@ QString boxLabel(QChar c) {
 // What screen readers and the clipboard get for a character: the control
 // picture of a C0 control or DEL, which survives a paste; any other as it is.
 QChar readableForm(QChar c) {
-    if (c.unicode() < 0x20)
-        return QChar(0x2400 + c.unicode());
-    if (c.unicode() == 0x7f)
-        return QChar(0x2421);
-    return c;
+    const char16_t picture = Vexa::controlPicture(c.unicode());
+    return picture != 0 ? QChar(picture) : c;
 }
 } // namespace
 
