@@ -12,6 +12,7 @@
 // how soon after the restart a reply woke the window in its wait.
 
 #include "simulator.h"
+#include "wakelog.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -305,14 +306,18 @@ int main(int argc, char *argv[]) {
     if (!resendTimer || !link)
         return 2;
     const QObject stamping;
-    QObject::connect(resendTimer, &QTimer::timeout, &stamping, [stamps = &pacing] {
+    WakeLog wakes;
+    QObject::connect(resendTimer, &QTimer::timeout, &stamping, [stamps = &pacing, &wakes] {
         stamps->tick();
+        wakes.tick();
     });
     QObject::connect(
         link, &TcpLink::sendProgress, &stamping,
-        [stamps = &pacing, window = &ui, resendTimer](qint64 /*sent*/, qint64 remaining) {
-            if (remaining == 0 && window->sendMode() == 1 && resendTimer->isActive())
+        [stamps = &pacing, window = &ui, resendTimer, &wakes](qint64 /*sent*/, qint64 remaining) {
+            if (remaining == 0 && window->sendMode() == 1 && resendTimer->isActive()) {
                 stamps->restart();
+                wakes.restart();
+            }
         });
     QObject::connect(link, &TcpLink::dataArrival, &stamping, [stamps = &pacing](qint64) {
         stamps->replyArrived();
@@ -327,6 +332,7 @@ int main(int argc, char *argv[]) {
     double widestMargin = -1;
     for (int run = 1; run <= Runs; ++run) {
         const Floor floor = timeFloor(loop);
+        wakes.clear();
         const double spanMs = timeRun(ui, arrivals, pacing, loop);
         if (spanMs < 0)
             return 1;
@@ -341,6 +347,12 @@ int main(int argc, char *argv[]) {
                     run, spanMs, ratio, pacing.meanLateMs(), pacing.meanChainMs(),
                     pacing.repliesInWait, pacing.meanReplyMs(), floorRatio, floor.meanLateMs,
                     ratio - floorRatio);
+        std::printf("  woken in %d waits:", wakes.waits());
+        for (auto kind = wakes.kinds().cbegin(); kind != wakes.kinds().cend(); ++kind)
+            std::printf(" %s %d (last in %d, %.3f ms past a whole ms);", qPrintable(kind.key()),
+                        kind->wakes, kind->last,
+                        kind->last > 0 ? kind->lastSumMs / kind->last : 0.0);
+        std::printf("\n");
     }
     const bool met = worst <= Target && widestMargin <= FloorMargin;
     std::printf("worst sequence ratio %.3f, target <= %.2f; worst floor ratio %.3f\n", worst,
