@@ -97,9 +97,21 @@ void WakeLog::endWait() {
     }
 }
 
+QString WakeLog::summary() const {
+    QStringList kinds;
+    for (auto kind = byKind.cbegin(); kind != byKind.cend(); ++kind) {
+        kinds.append(QStringLiteral("%1 %2 (last in %3, %4 ms past a whole ms)")
+                         .arg(kind.key())
+                         .arg(kind->wakes)
+                         .arg(kind->last)
+                         .arg(kind->last > 0 ? kind->lastSumMs / kind->last : 0.0, 0, 'f', 3));
+    }
+    return kinds.isEmpty() ? QStringLiteral("nothing") : kinds.join(QStringLiteral("; "));
+}
+
 bool WakeLog::eventFilter(QObject *watched, QEvent *event) {
     if (passOpen) {
-        if (event->type() == QEvent::Timer && watched->objectName() == u"ResendTimer")
+        if (nameOf(watched) == u"ResendTimer")
             passOpen = false; // the tick itself
         else
             delivered(describe(watched, event));

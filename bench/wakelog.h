@@ -13,6 +13,24 @@
 // a timer), or as bare if it delivers nothing.
 class WakeLog : public QObject, public QAbstractNativeEventFilter {
 public:
+    WakeLog();
+    ~WakeLog() override;
+
+    void clear();
+    void restart();
+    void tick();
+
+    int waits() const { return waitCount; }
+    // By kind, over all waits since clear(): how many passes, and in how
+    // many waits one came last and how far past a whole millisecond.
+    QString summary() const;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     struct Wake {
         double ms = 0; // after the restart
         QString what;
@@ -23,23 +41,6 @@ public:
         double lastSumMs = 0; // sum of those last wakes' fraction of a millisecond
     };
 
-    WakeLog();
-    ~WakeLog() override;
-
-    void clear();
-    void restart();
-    void tick();
-
-    // By kind, over all waits since clear().
-    const QMap<QString, Kind> &kinds() const { return byKind; }
-    int waits() const { return waitCount; }
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void passBegins();
     void delivered(const QString &what);
     void endWait();
