@@ -145,18 +145,17 @@ struct Floor {
     double meanLateMs = 0;
 };
 
-// A bare precise timer of one resend interval, started anew
+// A bare timer of the window's kind, of one resend interval, started anew
 // on each timeout as the window starts its own at the end of a cycle, for
 // Repeats intervals.
 Floor timeFloor(QEventLoop &loop) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
+    PreciseTimer timer;
     timer.setInterval(int(IntervalMs));
     QElapsedTimer clock;
     qint64 startedNs = 0;
     qint64 lateNs = 0;
     int left = Repeats;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&timer, &PreciseTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
         lateNs += now - startedNs - qint64(IntervalMs * 1e6);
         if (--left == 0) {
@@ -359,11 +358,11 @@ Bench::Bench(bool shareCpus) {
     }
 
     // Connected after the window's own handlers, so each stamp follows them.
-    auto *resendTimer = ui->window.findChild<QTimer *>(QStringLiteral("ResendTimer"));
+    auto *resendTimer = ui->window.findChild<PreciseTimer *>(QStringLiteral("ResendTimer"));
     auto *link = ui->window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp"));
     if (!resendTimer || !link)
         return;
-    QObject::connect(resendTimer, &QTimer::timeout, &stamping, [this] {
+    QObject::connect(resendTimer, &PreciseTimer::timeout, &stamping, [this] {
         pacing.tick();
         wakes.tick();
     });

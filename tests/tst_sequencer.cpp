@@ -2,13 +2,13 @@
 // line on the wire. The window's own resend timer and command link are
 // watched through signals, so each step is seen at the moment it is taken.
 
+#include "precisetimer.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -32,7 +32,9 @@ public:
     ScriptedPeer peer;
     WindowFixture ui{peer.port()};
 
-    QTimer *timer() const { return ui.window.findChild<QTimer *>(QStringLiteral("ResendTimer")); }
+    PreciseTimer *timer() const {
+        return ui.window.findChild<PreciseTimer *>(QStringLiteral("ResendTimer"));
+    }
     TcpLink *link() const { return ui.window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp")); }
     QLineEdit *repeat() const { return ui.edit("RepeatCounter"); }
     qint16 repeatsLeft() const { return ui.window.publicvars().RepeatsLeft; }
@@ -98,7 +100,7 @@ void TestSequencer::walkThroughWithRepeatOne() {
 
     QStringList trace;
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         trace << rig.snapshot("tick");
     });
     connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
@@ -204,7 +206,7 @@ void TestSequencer::readsEachQueryBoxWhenItsQueryIsSent() {
     rig.repeat()->setText(QStringLiteral("1"));
 
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         if (rig.repeatsLeft() == 1)
             second->setText(QStringLiteral("edited during the first cycle"));
     });
@@ -236,7 +238,7 @@ void TestSequencer::serviceButtonAdvancesRunOneStep() {
     SequenceRig rig;
     QVERIFY(rig.connect());
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         rig.ui.click(button.constData());
     });
 
@@ -256,7 +258,7 @@ void TestSequencer::sendSingleEndsRun() {
     QVERIFY(rig.connect());
     int completions = 0;
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         rig.ui.click("SendTCPSingle");
     });
     connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
@@ -290,7 +292,7 @@ void TestSequencer::disconnectLeavesRunAsItIs() {
     rig.ui.click("Disconnect");
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 
-    QSignalSpy ticks(rig.timer(), &QTimer::timeout);
+    QSignalSpy ticks(rig.timer(), &PreciseTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, Patience);
     QCOMPARE(rig.ui.sendMode(), quint8(1));
     QCOMPARE(rig.repeatsLeft(), qint16(5));

@@ -48,7 +48,6 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     ResendTimer.setInterval(ResendInterval);
-    ResendTimer.setTimerType(Qt::PreciseTimer);
 
     // The Answer box is disabled, so the window opens its menu, and the
     // shortcut works wherever the focus is.
@@ -65,7 +64,7 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
-    connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "precisetimer.h"
 #include "protocol.h"
 #include "publicvars.h"
 #include "tcplink.h"
@@ -9,7 +10,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
     UdpLink vexa_eth_udp;
-    QTimer ResendTimer;
+    PreciseTimer ResendTimer;
     PublicVars vars;
 
     // Service-request notices never nest: one open, and at most one more to show.
