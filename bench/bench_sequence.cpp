@@ -542,6 +542,8 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Each line as it is made, in order with the other side's.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool shareCpus = app.arguments().contains(QStringLiteral("--shared-cpus"));
     if (app.arguments().contains(QStringLiteral("--serve-runs")))
         return serveRuns(shareCpus);

@@ -36,26 +36,27 @@ PreciseTimer::PreciseTimer(QObject *parent)
 #if defined(Q_OS_LINUX)
     timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timerFd >= 0) {
-        expiry = std::make_unique<QSocketNotifier>(timerFd, QSocketNotifier::Read);
-        connect(expiry.get(), &QSocketNotifier::activated, this, &PreciseTimer::expire);
+        expiry = new QSocketNotifier(timerFd, QSocketNotifier::Read, this);
+        connect(expiry, &QSocketNotifier::activated, this, &PreciseTimer::expire);
     }
 #elif defined(Q_OS_WIN)
     timerHandle = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                          TIMER_ALL_ACCESS);
     if (timerHandle) {
-        expiry = std::make_unique<QWinEventNotifier>(timerHandle);
-        connect(expiry.get(), &QWinEventNotifier::activated, this, &PreciseTimer::expire);
+        expiry = new QWinEventNotifier(timerHandle, this);
+        connect(expiry, &QWinEventNotifier::activated, this, &PreciseTimer::expire);
     }
 #endif
 }
 
 PreciseTimer::~PreciseTimer() {
+    // The notifier goes before what it watches.
 #if defined(Q_OS_LINUX)
-    expiry.reset();
+    delete expiry;
     if (timerFd >= 0)
         ::close(timerFd);
 #elif defined(Q_OS_WIN)
-    expiry.reset();
+    delete expiry;
     if (timerHandle)
         CloseHandle(timerHandle);
 #endif
@@ -107,7 +108,8 @@ void PreciseTimer::arm(int msec) {
         if (SetWaitableTimer(timerHandle, &due, qMax(1, msec), nullptr, nullptr, FALSE))
             return;
         // Refused: from now on Qt's timer serves.
-        expiry.reset();
+        delete expiry;
+        expiry = nullptr;
         CloseHandle(timerHandle);
         timerHandle = nullptr;
     }

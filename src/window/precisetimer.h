@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <memory>
-
 class QSocketNotifier;
 class QWinEventNotifier;
 
@@ -46,11 +44,11 @@ private:
     bool active = false;
 #if defined(Q_OS_LINUX)
     int timerFd = -1;
-    std::unique_ptr<QSocketNotifier> expiry;
+    QSocketNotifier *expiry = nullptr; // a child, as the timer's own
 #elif defined(Q_OS_WIN)
     void *timerHandle = nullptr;
-    std::unique_ptr<QWinEventNotifier> expiry;
-    qint64 dueNs = 0; // when the next expiry is due, on startedAt's clock
+    QWinEventNotifier *expiry = nullptr; // a child, as the timer's own
+    qint64 dueNs = 0;                    // when the next expiry is due, on startedAt's clock
     QElapsedTimer startedAt;
 #endif
     // Where the system has no such timer, or refuses one: Qt's precise timer.
