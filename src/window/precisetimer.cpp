@@ -8,20 +8,14 @@
 #if defined(Q_OS_LINUX)
 #include <QSocketNotifier>
 
-#include <cerrno>
 #include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <QWinEventNotifier>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// windows.h as Qt includes it, without the min and max macros.
+#include <qt_windows.h>
 
 // Not yet in MinGW-w64 10's headers.
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
