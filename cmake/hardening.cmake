@@ -35,3 +35,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VEXA_SANITIZE AND NOT VEXA_FUZZ)
                         "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
     add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
+
+# Reproducible: every build, Linux or Windows, maps its source and build
+# paths out of what it compiles (debug information, __FILE__), so the same
+# tree gives the same bytes wherever it lies. The build path comes last, as
+# the last matching map wins and the build tree may lie in the source tree.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)

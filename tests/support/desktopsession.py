@@ -25,6 +25,9 @@ Interface (kept stable; later additions do not change it):
     if reason: skip(reason)                       # None when all are installed
 
     with DesktopSession(accessibility=True, window_manager=True) as desktop:
+        # also: patience=30.0, screen="1024x768x24", prefix="vexa-desktop-",
+        # key_repeat=False for a key held down (xdotool keydown) that must
+        # not repeat
         desktop.display         # ":N", for DISPLAY
         desktop.environment     # a fresh copy of the session's environment
         desktop.work            # the session's folder; logs go there
@@ -114,11 +117,12 @@ class DesktopSession:
         return f"{', '.join(missing)} not installed (scripts/deps installs them)"
 
     def __init__(self, accessibility=True, window_manager=True, patience=PATIENCE,
-                 screen="1024x768x24", prefix="vexa-desktop-"):
+                 screen="1024x768x24", prefix="vexa-desktop-", key_repeat=True):
         self.accessibility = accessibility
         self.window_manager = window_manager
         self.patience = patience
         self.screen = screen
+        self.key_repeat = key_repeat
         self.work = tempfile.mkdtemp(prefix=prefix)
         self.home = os.path.join(self.work, "home")
         self.runtime = os.path.join(self.work, "runtime")
@@ -244,7 +248,8 @@ class DesktopSession:
             read_end, write_end = os.pipe()
             xvfb = self._start_own(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                     self.screen, "-nolock", "-nolisten", "unix",
-                                    "-nolisten", "tcp", "-noreset"],
+                                    "-nolisten", "tcp", "-noreset"]
+                                   + ([] if self.key_repeat else ["-r"]),
                                    f"xvfb-{attempt}.log", pass_fds=[write_end])
             os.close(write_end)
             number = self._read_line(read_end, "Xvfb's display number")
