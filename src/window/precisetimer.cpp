@@ -29,7 +29,8 @@ PreciseTimer::PreciseTimer(QObject *parent)
     connect(&fallback, &QTimer::timeout, this, &PreciseTimer::timeout);
 #if defined(Q_OS_LINUX)
     timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timerFd >= 0) {
+    if (timerFd >= 0 && expiries.open(timerFd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                      QFileDevice::DontCloseHandle)) {
         expiry = new QSocketNotifier(timerFd, QSocketNotifier::Read, this);
         connect(expiry, &QSocketNotifier::activated, this, &PreciseTimer::expire);
     }
@@ -47,6 +48,7 @@ PreciseTimer::~PreciseTimer() {
     // The notifier goes before what it watches.
 #if defined(Q_OS_LINUX)
     delete expiry;
+    expiries.close();
     if (timerFd >= 0)
         ::close(timerFd);
 #elif defined(Q_OS_WIN)
@@ -119,8 +121,9 @@ void PreciseTimer::expire() {
     // The count of expiries since the last read: several missed ones give
     // one timeout, as with QTimer. Nothing to read if the timer was set
     // again since the notifier saw it expire.
-    quint64 expiries = 0;
-    if (::read(timerFd, &expiries, sizeof expiries) != qint64(sizeof expiries) || expiries == 0)
+    quint64 count = 0;
+    if (expiries.read(reinterpret_cast<char *>(&count), sizeof count) != qint64(sizeof count) ||
+        count == 0)
         return;
 #elif defined(Q_OS_WIN)
     // An expiry reported after the timer was stopped or set again belongs to
