@@ -23,7 +23,7 @@
 // boxes.
 //
 // What it showed (Debian 12, Qt 6.4.2; a 15-core machine shared with other
-// builds, load 10-30; worst of 5, three sets each):
+// builds, load 5-30; worst of 5, three sets each):
 //  - With a QTimer, each wake of the event loop in the wait made the tick
 //    late: Qt rounds the time left to a whole millisecond at every pass
 //    (roundToMillisecond() in qtimerinfo_unix.cpp), under the glib
@@ -33,13 +33,14 @@
 //  - Offscreen, that last pass was the reply to the third query (0.1-0.2 ms
 //    after the restart, mostly the instrument's thread waking) or the
 //    Repeat box's paint.
-//  - The real window's cycle end took 0.3-0.6 ms longer, all of it
+//  - In the real window no X11 event and, with the listener, no D-Bus call
+//    woke it in the wait; its cycle end took 0.3-0.6 ms longer, all of it
 //    accessibility: with a listener registered, Qt marshals every text
 //    change on the window's thread for its D-Bus thread (the Repeat box's
 //    removal and insertion, the Answer box's clear). Clearing the Answer
 //    box took 0.30 ms instead of 0.03, setting the Repeat box 0.26 instead
 //    of 0.09. With accessibility off, or on without a listener, the real
-//    window was as fast as offscreen (1.062-1.064).
+//    window gave 1.062 and 1.064, as offscreen did then.
 //  - Those updates cannot move for nothing: in the wait they end within its
 //    first millisecond, and so make the tick late by what they take; done
 //    before the restart they lengthen the cycle as much. Measured with the
@@ -49,6 +50,14 @@
 //    (PreciseTimer): what the wait holds costs nothing if it ends before
 //    the tick. Before, after: offscreen 1.076, 1.080, 1.102 -> 1.049,
 //    1.048, 1.038; real window 1.098, 1.093, 1.104 -> 1.035, 1.044, 1.033.
+//    With the screen-reader notifications of the window's states and
+//    replies, which lengthen the cycle's end (0.9 ms from tick to restart
+//    in the real window), QTimer against PreciseTimer: offscreen 1.083,
+//    1.084, 1.099 -> 1.038, 1.042, 1.038; real window 1.090, 1.105, 1.100
+//    -> 1.034, 1.034, 1.035.
+//  - With Orca in place of the listener (started as the screen-reader test
+//    starts it), 20-60 of its calls reach the window in each wait; worst of
+//    5: 1.057 with QTimer, 1.026 with PreciseTimer.
 //  - Earlier, still in place: the Answer box paints at a cycle's clear once
 //    a frame has passed, from a cached panel (answerbox.cpp); the simulator
 //    reads each line into one buffer kept for the session (one mremap and
