@@ -94,10 +94,15 @@ Function ${un}FindRunningCopy
                 System::Call 'kernel32::QueryFullProcessImageNameW(p r7, i 0, w.r6, *i ${NSIS_MAX_STRLEN})'
                 System::Call 'kernel32::CloseHandle(p r7)'
             ${EndIf}
-            StrLen $8 "$INSTDIR\"
-            StrCpy $9 $6 $8
+            ; $INSTDIR may be given in short (8.3) form, the process's path is long.
+            System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR", w.r8, i ${NSIS_MAX_STRLEN}) i.r9'
+            ${If} $9 = 0
+                StrCpy $8 $INSTDIR
+            ${EndIf}
+            StrLen $9 "$8\"
+            StrCpy $9 $6 $9
             ${If} $6 == ""
-            ${OrIf} $9 == "$INSTDIR\"
+            ${OrIf} $9 == "$8\"
                 StrCpy $0 $5
                 ${Break}
             ${EndIf}
