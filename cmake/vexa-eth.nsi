@@ -68,6 +68,7 @@ VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The VexaEth developers, MIT licence"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
 
 ; Sets $0 to the name of a VexaEth program that runs from $INSTDIR, or to
 ; "" if none does; uses $1 to $9. Each process whose executable has one of
@@ -77,6 +78,12 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The VexaEth developers, MIT
 !macro FIND_RUNNING_COPY un
 Function ${un}FindRunningCopy
     StrCpy $0 ""
+    ; The folder as processes name it: $INSTDIR may be in short (8.3) form.
+    System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR", w.r8, i ${NSIS_MAX_STRLEN}) i.r9'
+    ${If} $9 = 0
+        StrCpy $8 $INSTDIR
+    ${EndIf}
+    StrCpy $8 "$8\"
     System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p.r1' ; TH32CS_SNAPPROCESS
     ${If} $1 P= -1 ; INVALID_HANDLE_VALUE
         Return
@@ -94,15 +101,10 @@ Function ${un}FindRunningCopy
                 System::Call 'kernel32::QueryFullProcessImageNameW(p r7, i 0, w.r6, *i ${NSIS_MAX_STRLEN})'
                 System::Call 'kernel32::CloseHandle(p r7)'
             ${EndIf}
-            ; $INSTDIR may be given in short (8.3) form, the process's path is long.
-            System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR", w.r8, i ${NSIS_MAX_STRLEN}) i.r9'
-            ${If} $9 = 0
-                StrCpy $8 $INSTDIR
-            ${EndIf}
-            StrLen $9 "$8\"
+            StrLen $9 $8
             StrCpy $9 $6 $9
             ${If} $6 == ""
-            ${OrIf} $9 == "$8\"
+            ${OrIf} $9 == $8
                 StrCpy $0 $5
                 ${Break}
             ${EndIf}
@@ -131,14 +133,6 @@ Function ${un}RefuseWhileRunning
 FunctionEnd
 !macroend
 
-!macro REFUSE_OLD_WINDOWS
-    ${IfNot} ${AtLeastBuild} ${MINIMUM_BUILD}
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows 10 version 1809 or later, or Windows 11." /SD IDOK
-        SetErrorLevel ${EXIT_OLD_WINDOWS}
-        Quit
-    ${EndIf}
-!macroend
-
 !ifdef UNINSTALLER_MAKER
 ; The first pass: an installer that only writes the uninstaller.
 
@@ -163,7 +157,6 @@ SectionEnd
 
 Function un.onInit
     SetRegView 64
-    !insertmacro REFUSE_OLD_WINDOWS
     ; The mode of the installation, from the command line that its entry
     ; in Apps & features gives, or from the registry.
     !insertmacro MULTIUSER_UNINIT
@@ -211,7 +204,11 @@ Var FinishText
 
 Function .onInit
     SetRegView 64
-    !insertmacro REFUSE_OLD_WINDOWS
+    ${IfNot} ${AtLeastBuild} ${MINIMUM_BUILD}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows 10 version 1809 or later, or Windows 11." /SD IDOK
+        SetErrorLevel ${EXIT_OLD_WINDOWS}
+        Quit
+    ${EndIf}
     ; MultiUser sets the folder of the mode; a /D= given stays.
     StrCpy $0 $INSTDIR
     !insertmacro MULTIUSER_INIT
