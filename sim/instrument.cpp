@@ -113,6 +113,8 @@ const Instrument::Command Instrument::commands[] = {
     {"*ESR?", &Instrument::readEventStatus},
     {"*OPC", &Instrument::operationComplete},
     {"*OPC?", &Instrument::queryOperationComplete},
+    {"*TST?", &Instrument::selfTest},
+    {"*WAI", &Instrument::waitToContinue},
     {"SYSTem:ERRor[:NEXT]?", &Instrument::nextError},
     {"MEASure[:SCALar]:VOLTage[:DC]?", &Instrument::measureVoltage},
     {"MEASure[:SCALar]:CURRent[:DC]?", &Instrument::measureCurrent},
@@ -309,6 +311,18 @@ QByteArray Instrument::operationComplete(const QByteArray &parameters) {
 // Every operation completes at once, so the answer is always 1.
 QByteArray Instrument::queryOperationComplete(const QByteArray &parameters) {
     return hasNoParameters(parameters) ? QByteArray("1") : QByteArray();
+}
+
+// Nothing in a simulation can fail its self-test; 0 is the pass.
+QByteArray Instrument::selfTest(const QByteArray &parameters) {
+    return hasNoParameters(parameters) ? QByteArray("0") : QByteArray();
+}
+
+// Commands run one after the other and complete at once, so there is never
+// an operation to wait for; a parameter only queues its error.
+QByteArray Instrument::waitToContinue(const QByteArray &parameters) {
+    hasNoParameters(parameters);
+    return {};
 }
 
 QByteArray Instrument::nextError(const QByteArray &parameters) {

@@ -73,6 +73,8 @@ private:
     QByteArray readEventStatus(const QByteArray &parameters);
     QByteArray operationComplete(const QByteArray &parameters);
     QByteArray queryOperationComplete(const QByteArray &parameters);
+    QByteArray selfTest(const QByteArray &parameters);
+    QByteArray waitToContinue(const QByteArray &parameters);
     QByteArray nextError(const QByteArray &parameters);
     QByteArray measureVoltage(const QByteArray &parameters);
     QByteArray measureCurrent(const QByteArray &parameters);

@@ -1,48 +1,38 @@
+#include "commandline.h"
 #include "vexaeth.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTextStream>
 #ifdef Q_OS_WIN
 #include <QMessageBox>
 #endif
 
-#include <optional>
-
 namespace {
 
-// The one part of the command line the program reads: --help and --version.
-// Every other argument is ignored, and Qt's own (-platform, -style ...) are
-// left to QApplication. Returns what to show, if one of the two was given.
-std::optional<QString> helpOrVersion(const QStringList &arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Operator program for the VEXA-ETH network interface of a Morvane instrument.\n"
-                "Other arguments are ignored; Qt's own, such as -platform, apply."));
-    // Qt's options are single-dash words: "-reverse" is not -r -e -v ...
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // addHelpOption() would also offer --help-all, which only process() serves.
-    const QCommandLineOption help(
-        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-        QCoreApplication::translate("main", "Displays help on commandline options."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    // parse(), not process(): an unknown argument is ignored, not refused.
-    parser.parse(arguments);
-    if (parser.isSet(help))
-        return parser.helpText();
-    if (parser.isSet(version))
-        return QCoreApplication::applicationName() + QLatin1Char(' ') +
-               QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    return std::nullopt;
+#ifdef Q_OS_WIN
+// A GUI program on Windows has no console to print to; it shows its help,
+// its version and a refused argument in a message box, as Windows programs
+// do. Linux and macOS print them, without a display.
+int show(const EarlyExit &early) {
+    QMessageBox box(early.isError() ? QMessageBox::Warning : QMessageBox::Information,
+                    QApplication::applicationName(),
+                    QStringLiteral("<pre>%1</pre>").arg(early.text.toHtmlEscaped()));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+    return early.status;
+}
+#else
+int show(const EarlyExit &early) {
+    QTextStream(early.isError() ? stderr : stdout) << early.text;
+    return early.status;
 }
 
-#ifndef Q_OS_WIN
-// Read before the window's application object exists, so that --help and
-// --version need no display (help2man runs them during the build).
-std::optional<QString> helpOrVersion(int &argc, char **argv) {
+// Read before the window's application object exists, so that the command
+// line needs no display: help2man runs --help and --version during the
+// build, and a refused argument ends the program before anything opens.
+std::variant<StartOptions, EarlyExit> readCommandLine(int &argc, char **argv) {
     const QCoreApplication commandLine(argc, argv);
-    return helpOrVersion(QCoreApplication::arguments());
+    return readCommandLine(QCoreApplication::arguments());
 }
 #endif
 
@@ -55,26 +45,21 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("vexa-eth"));
 
 #ifdef Q_OS_WIN
-    // A GUI program on Windows has no console to print to; it shows its help
-    // and version in a message box, as Windows programs do. Linux and macOS
-    // print them on stdout, without a display.
+    // The message box that shows an early exit needs the application first.
     QApplication app(argc, argv);
-    if (const std::optional<QString> text = helpOrVersion(QApplication::arguments())) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
-                        QStringLiteral("<pre>%1</pre>").arg(text->toHtmlEscaped()));
-        box.setTextFormat(Qt::RichText);
-        box.exec();
-        return 0;
-    }
+    const auto commandLine = readCommandLine(QApplication::arguments());
+    if (const auto *early = std::get_if<EarlyExit>(&commandLine))
+        return show(*early);
 #else
-    if (const std::optional<QString> text = helpOrVersion(argc, argv)) {
-        QTextStream(stdout) << *text;
-        return 0;
-    }
+    const auto commandLine = readCommandLine(argc, argv);
+    if (const auto *early = std::get_if<EarlyExit>(&commandLine))
+        return show(*early);
     QApplication app(argc, argv);
 #endif
 
-    VexaEth window;
+    // Not an early exit, so what to start with (get_if, as std::get could throw).
+    const StartOptions &options = *std::get_if<StartOptions>(&commandLine);
+    VexaEth window(options.instrumentPort, options.serviceRequestPort);
     window.show();
     return QApplication::exec();
 }

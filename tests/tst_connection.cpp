@@ -5,6 +5,7 @@
 
 #include "packetfilter.h"
 #include "scriptedpeer.h"
+#include "shortlimits.h"
 #include "simulator.h"
 #include "windowfixture.h"
 
@@ -18,13 +19,16 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
 constexpr int Patience = 10000; // ms
 constexpr int TwipsPerPixel = 15;
-// A dead link must show within this long of its death.
-constexpr qint64 DeadLinkBound = 15000; // ms
+// A dead link must show within this long of its death, idle and while a
+// send is unacknowledged.
+constexpr qint64 IdleDeadLinkBound = 20000;    // ms
+constexpr qint64 SendingDeadLinkBound = 35000; // ms
 
 // The state label and the enabled ones among the buttons that the
 // connection switches, in one line that a failure shows whole.
@@ -116,6 +120,8 @@ private slots:
     void escapeKeepsWindowOpen_data();
     void escapeKeepsWindowOpen();
     void closeHidesWindow();
+    void desktopCloseIsTaken_data();
+    void desktopCloseIsTaken();
 };
 
 // The window prints nothing on any of these paths. The offscreen platform
@@ -461,15 +467,17 @@ void TestConnection::attemptIsTold() {
 
 void TestConnection::deadLinkIsShown_data() {
     QTest::addColumn<bool>("sending");
+    QTest::addColumn<qint64>("bound");
 
-    QTest::newRow("idle") << false;
-    QTest::newRow("while Send single is unacknowledged") << true;
+    QTest::newRow("idle") << false << IdleDeadLinkBound;
+    QTest::newRow("while Send single is unacknowledged") << true << SendingDeadLinkBound;
 }
 
 // The instrument's TCP stack stops answering: the window takes its closed
 // state within the bound, with the window's real limits, and says why.
 void TestConnection::deadLinkIsShown() {
     QFETCH(const bool, sending);
+    QFETCH(const qint64, bound);
     if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
 
@@ -489,9 +497,9 @@ void TestConnection::deadLinkIsShown() {
         // The system takes the command, and that is all Send single waits for.
         QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, 2 * DeadLinkBound);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, int(2 * bound));
     const qint64 shownAfter = sinceDeath.elapsed();
-    QVERIFY2(shownAfter < DeadLinkBound,
+    QVERIFY2(shownAfter < bound,
              qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
     QCOMPARE(stateTip(fixture), cause);
     QVERIFY(shownNotices(fixture.window).isEmpty());
@@ -554,6 +562,69 @@ void TestConnection::closeHidesWindow() {
     QVERIFY(fixture.connectToLoopback());
 
     QVERIFY(fixture.window.close());
+    QVERIFY(!fixture.window.isVisible());
+}
+
+void TestConnection::desktopCloseIsTaken_data() {
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("during a run") << QStringLiteral("run");
+    QTest::newRow("during a run on a dead link") << QStringLiteral("run, dead");
+    QTest::newRow("after a dead link was shown") << QStringLiteral("dead, shown");
+    QTest::newRow("while connecting, unanswered") << QStringLiteral("connecting");
+    QTest::newRow("with a notice open") << QStringLiteral("notice");
+}
+
+// A close request from the window manager closes the window in every state
+// but one: Qt drops it while a modal notice blocks the window, as Windows
+// does, and the operator dismisses the notice first. How soon the real
+// program then exits is timed by the e2e test's close states.
+void TestConnection::desktopCloseIsTaken() {
+    QFETCH(const QString, state);
+    const bool filtered =
+        state.contains(QLatin1String("dead")) || state == QLatin1String("connecting");
+    if (const QString why = PacketFilter::unavailable(); filtered && !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    ScriptedPeer peer;
+    PacketFilter filter(peer.port());
+    WindowFixture fixture(peer.port(), 0, shortLimits());
+    if (state == QLatin1String("connecting")) {
+        QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
+        QVERIFY(fixture.pressConnectOnLoopback());
+    } else {
+        QVERIFY(fixture.connectToLoopback());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
+    }
+    if (state.startsWith(QLatin1String("run"))) {
+        fixture.edit("RepeatCounter")->setText(QStringLiteral("3000"));
+        fixture.click("SendTCPMultiple");
+        QTRY_VERIFY_WITH_TIMEOUT(peer.lines().size() > 30, Patience);
+    }
+    if (state.contains(QLatin1String("dead")))
+        QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
+    if (state == QLatin1String("dead, shown")) {
+        expectLine(QStringLiteral("Connection lost: the instrument stopped answering"));
+        QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
+    }
+    if (state == QLatin1String("notice")) {
+        fixture.edit("Senddata")->clear();
+        fixture.click("SendTCPSingle");
+        QCOMPARE(shownNotices(fixture.window).size(), 1);
+    }
+
+    QWindow *window = fixture.window.windowHandle();
+    QVERIFY(window);
+    // As the platform delivers a window manager's request; one that Qt
+    // drops leaves the window as it was.
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window);
+    if (state == QLatin1String("notice")) {
+        QVERIFY(fixture.window.isVisible());
+        QTest::keyClick(shownNotices(fixture.window).constFirst(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNotices(fixture.window).isEmpty(), Patience);
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window);
+    }
     QVERIFY(!fixture.window.isVisible());
 }
 

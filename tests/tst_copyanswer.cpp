@@ -68,8 +68,7 @@ void TestCopyAnswer::init() {
     peer = std::make_unique<ScriptedPeer>();
     fixture = std::make_unique<WindowFixture>(peer->port());
     // A window shortcut fires only in the active window.
-    fixture->window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture->window));
+    QVERIFY(fixture->activate());
     QVERIFY(fixture->connectToLoopback());
     QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
     QGuiApplication::clipboard()->setText(untouched());

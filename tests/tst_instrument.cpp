@@ -59,6 +59,12 @@ void TestInstrument::replies_data() {
         << QByteArray("*OPC?;bogus;SYST:ERR?") << QByteArray("1;-113,\"Undefined header\"\n");
     QTest::newRow("fresh status") << QByteArray("*STB?;*ESR?;*ESE?") << QByteArray("0;0;0\n");
     QTest::newRow("*OPC sets bit 0") << QByteArray("*OPC;*ESR?;*ESR?") << QByteArray("1;0\n");
+    QTest::newRow("*TST? passes") << QByteArray("*TST?") << QByteArray("0\n");
+    QTest::newRow("*TST? raises no error")
+        << QByteArray("*tst?;*ESR?;SYST:ERR?") << QByteArray("0;0;0,\"No error\"\n");
+    QTest::newRow("*WAI") << QByteArray("*WAI") << QByteArray();
+    QTest::newRow("*WAI between") << QByteArray("*OPC;*wai;*ESR?;SYST:ERR?")
+                                  << QByteArray("1;0,\"No error\"\n");
 }
 
 void TestInstrument::replies() {
@@ -97,6 +103,12 @@ void TestInstrument::errors_data() {
                                 << QByteArray("-108,\"Parameter not allowed\"");
     QTest::newRow("value on query")
         << QByteArray("*IDN? 1") << QByteArray("-108,\"Parameter not allowed\"");
+    QTest::newRow("value on *TST?")
+        << QByteArray("*TST? 1") << QByteArray("-108,\"Parameter not allowed\"");
+    QTest::newRow("value on *WAI")
+        << QByteArray("*WAI 1") << QByteArray("-108,\"Parameter not allowed\"");
+    QTest::newRow("*TST without query") << QByteArray("*TST") << undefined;
+    QTest::newRow("*WAI as query") << QByteArray("*WAI?") << undefined;
 }
 
 void TestInstrument::errors() {

@@ -2,7 +2,9 @@
 // line on the wire. The window's own resend timer and command link are
 // watched through signals, so each step is seen at the moment it is taken.
 
+#include "packetfilter.h"
 #include "scriptedpeer.h"
+#include "shortlimits.h"
 #include "windowfixture.h"
 
 #include <QRegularExpression>
@@ -29,8 +31,11 @@ QList<QByteArray> cycleLines(int count) {
 // A window connected to a scripted instrument.
 class SequenceRig {
 public:
+    explicit SequenceRig(const LinkTiming &timing = {})
+        : ui(peer.port(), 0, timing) {}
+
     ScriptedPeer peer;
-    WindowFixture ui{peer.port()};
+    WindowFixture ui;
 
     QTimer *timer() const { return ui.window.findChild<QTimer *>(QStringLiteral("ResendTimer")); }
     TcpLink *link() const { return ui.window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp")); }
@@ -83,7 +88,10 @@ private slots:
     void serviceButtonAdvancesRunOneStep_data();
     void serviceButtonAdvancesRunOneStep();
     void sendSingleEndsRun();
-    void disconnectLeavesRunAsItIs();
+    void runEndsWithConnection_data();
+    void runEndsWithConnection();
+    void lossInEachModeLeavesNoStaleStep_data();
+    void lossInEachModeLeavesNoStaleStep();
 };
 
 // Each completion is seen right after the window has handled it, each tick
@@ -279,38 +287,119 @@ void TestSequencer::sendSingleEndsRun() {
     QCOMPARE(rig.peer.lines().size(), 2);
 }
 
-// The run's state survives a disconnect; ticks in between send nothing and
-// warn of nothing. After the next connect a click starts afresh from the
-// Repeat box, before any tick of the old run.
-void TestSequencer::disconnectLeavesRunAsItIs() {
-    SequenceRig rig;
+void TestSequencer::runEndsWithConnection_data() {
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("Disconnect") << QStringLiteral("Disconnect");
+    QTest::newRow("the instrument closes") << QStringLiteral("close");
+    QTest::newRow("dead link") << QStringLiteral("dead");
+}
+
+// However the connection ends, the run ends with it: nothing is sent on the
+// next connection until the operator asks, and then exactly what was asked.
+// The Repeat box keeps the cycles that were left, and the buttons switch as
+// every connection switches them.
+void TestSequencer::runEndsWithConnection() {
+    QFETCH(const QString, end);
+    const bool dead = end == QLatin1String("dead");
+    if (const QString why = PacketFilter::unavailable(); dead && !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    SequenceRig rig(shortLimits());
+    PacketFilter filter(rig.peer.port());
     QVERIFY(rig.connect());
+    rig.repeat()->setText(QStringLiteral("3000"));
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.repeatsLeft() < 2990, Patience);
+
+    // The loss is told once on stderr, and nothing else is.
+    if (end == QLatin1String("close"))
+        QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
+    else if (dead)
+        QTest::ignoreMessage(QtWarningMsg, "Connection lost: the instrument stopped answering");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    if (end == QLatin1String("Disconnect"))
+        rig.ui.click("Disconnect");
+    else if (end == QLatin1String("close"))
+        rig.peer.closeClient();
+    else
+        QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.state(), QStringLiteral("Disconnected"), Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QVERIFY(!rig.timer()->isActive());
+    const qint16 left = rig.repeatsLeft();
+    QVERIFY(left > 0);
+    QCOMPARE(rig.repeat()->text(), QString::number(left));
+    QVERIFY(!rig.sendMultipleEnabled());
+
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    rig.peer.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.peer.hasClient(), Patience);
+    const qsizetype before = rig.peer.lines().size();
+    QVERIFY(rig.connect());
+    QVERIFY(rig.sendMultipleEnabled());
+    QCOMPARE(rig.repeat()->text(), QString::number(left));
+    // Send single goes out alone, with no query of the old run before it.
+    rig.ui.click("SendTCPSingle");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines().mid(before), QList<QByteArray>{"*idn?"}, Patience);
+
+    rig.repeat()->setText(QStringLiteral("1"));
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines().mid(before + 1), cycleLines(2), Patience);
+    QCOMPARE(rig.repeat()->text(), QStringLiteral("0"));
+}
+
+void TestSequencer::lossInEachModeLeavesNoStaleStep_data() {
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("waiting for the first query") << 1;
+    QTest::newRow("waiting for the second query") << 2;
+    QTest::newRow("waiting for the third query") << 3;
+}
+
+// The link dies while the run waits for the completion of one of its
+// queries, which is too long for a small send buffer. After the
+// next connect, a service command's completion is its own: Force SRQ sends
+// only its command, and no query of the old run follows it.
+void TestSequencer::lossInEachModeLeavesNoStaleStep() {
+    QFETCH(const int, mode);
+    if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    SequenceRig rig(shortLimits());
+    PacketFilter filter(rig.peer.port());
+    QVERIFY(rig.connect());
+    auto *socket = rig.link()->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    // The system takes one segment's worth however small the buffer; the
+    // rest of the query waits, with no acknowledgement to make room.
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    const QString longQuery(256 * 1024, u'x');
+    QLineEdit *box = rig.ui.edit(("SendMultiple" + QByteArray::number(mode)).constData());
+    box->setMaxLength(int(longQuery.size()));
+    box->setText(longQuery);
+
+    QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
     rig.repeat()->setText(QStringLiteral("5"));
     rig.ui.click("SendTCPMultiple");
-    rig.ui.click("Disconnect");
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-
-    QSignalSpy ticks(rig.timer(), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(1));
-    QCOMPARE(rig.repeatsLeft(), qint16(5));
-    QVERIFY(rig.timer()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.sendMode(), quint8(mode), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.state(), QStringLiteral("Disconnected"), Patience);
+    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QVERIFY(!rig.timer()->isActive());
     QCOMPARE(rig.repeat()->text(), QStringLiteral("5"));
-    QVERIFY(!rig.sendMultipleEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.peer.hasClient(), Patience);
-    QVERIFY(rig.peer.received().isEmpty());
 
-    rig.repeat()->setText(QStringLiteral("0"));
-    bool enabledOnConnect = false;
-    QObject watcher;
-    connect(rig.link(), &TcpLink::connected, &watcher, [&] {
-        enabledOnConnect = rig.sendMultipleEnabled();
-        rig.ui.click("SendTCPMultiple");
-    });
+    QVERIFY2(filter.clear(), qPrintable(filter.error()));
+    rig.peer.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.peer.hasClient(), Patience);
     QVERIFY(rig.connect());
-    QVERIFY(enabledOnConnect);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(1), Patience);
+    rig.ui.click("ForceInt");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), QList<QByteArray>{Vexa::ForceSrqCommand}, Patience);
+    // A stale step would have followed that command's completion, and its
+    // query would go out before this one.
+    rig.ui.click("SendTCPSingle");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), (QList<QByteArray>{Vexa::ForceSrqCommand, "*idn?"}),
+                              Patience);
     QCOMPARE(rig.ui.sendMode(), quint8(0));
     QVERIFY(!rig.timer()->isActive());
 }

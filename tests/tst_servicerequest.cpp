@@ -58,6 +58,7 @@ private slots:
     void forceSrqEnabledAgainByNewConnection();
     void fullLoopAgainstSimulator();
     void bindFailure();
+    void noPortAsked();
 
 private:
     // Sends from loopback to the window's service-request port, as the instrument would.
@@ -379,6 +380,36 @@ void TestServiceRequest::bindFailure() {
     f.click("SendTCPSingle");
     QTRY_COMPARE(peer.lines(), QList<QByteArray>{"*idn?"});
     QTRY_VERIFY(f.button("SendTCPSingle")->isEnabled());
+}
+
+// The operator asked for no port (--srq-port 0): none is bound, nothing is
+// said on stderr, and the window looks as it always does; only the STB
+// box's tooltip tells.
+void TestServiceRequest::noPortAsked() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QImage usual;
+    {
+        WindowFixture f(Vexa::Port);
+        usual = f.window.grab().toImage();
+    }
+
+    ScriptedPeer peer;
+    WindowFixture f(peer.port(), std::nullopt);
+    QCOMPARE(f.window.serviceRequestPort(), quint16(0));
+    const auto *udp = f.window.findChild<UdpLink *>(QStringLiteral("vexa_eth_udp"));
+    QVERIFY(udp);
+    QVERIFY(!udp->isBound());
+    QLineEdit *stb = f.edit("STBRegBox");
+    QCOMPARE(stb->toolTip(), QStringLiteral("Service requests are not received: --srq-port 0"));
+    QCOMPARE(f.window.grab().toImage(), usual);
+
+    // The rest of the window works as before.
+    QVERIFY(f.connectToLoopback());
+    f.click("SendTCPSingle");
+    QTRY_COMPARE(peer.lines(), QList<QByteArray>{"*idn?"});
+    f.click("ForceInt");
+    QTRY_COMPARE(peer.lines().size(), 2);
+    QVERIFY(f.window.findChildren<QMessageBox *>().isEmpty());
 }
 
 QTEST_MAIN(TestServiceRequest)

@@ -4,6 +4,7 @@
 
 #include "packetfilter.h"
 #include "scriptedpeer.h"
+#include "shortlimits.h"
 #include "simulator.h"
 #include "tcplink.h"
 #include "wine.h"
@@ -19,6 +20,10 @@ namespace {
 
 constexpr int Patience = 20000; // ms
 constexpr qsizetype LargeSend = 16 * 1024 * 1024;
+// How far short of the link's bound a drop ends and still leaves a live
+// link, and how far past it a dead one is closed: a keep-alive interval
+// and more, since the system counts keep-alive in whole seconds.
+constexpr int PastTheBound = 2000; // ms
 
 // A loopback port that nothing listens on, so that a connect is refused.
 quint16 closedLoopbackPort() {
@@ -26,18 +31,6 @@ quint16 closedLoopbackPort() {
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 0;
     return server.serverPort();
-}
-
-// Short enough for a test, and in whole seconds where the system counts so.
-// A dead link is closed about 2 s after its last sign of life.
-LinkTiming quickTiming() {
-    LinkTiming timing;
-    timing.keepAliveIdle = std::chrono::seconds(1);
-    timing.keepAliveInterval = std::chrono::seconds(1);
-    timing.keepAliveCount = 1;
-    timing.userTimeout = std::chrono::milliseconds(1500);
-    timing.connectLimit = std::chrono::milliseconds(1000);
-    return timing;
 }
 
 QByteArray largeLine() {
@@ -170,8 +163,8 @@ private slots:
 
     void failedAttempt_data();
     void failedAttempt();
-    void deadLink_data();
-    void deadLink();
+    void droppedLink_data();
+    void droppedLink();
     void peerCloseCause_data();
     void peerCloseCause();
     void slowReplyIsNotDeath();
@@ -519,7 +512,7 @@ void TestTcpLink::failedAttempt() {
     if (kind == QLatin1String("refused"))
         instrument.close();
 
-    TcpLink link(port, quickTiming());
+    TcpLink link(port, shortLimits());
     link.setRemoteHost(host);
     QSignalSpy failed(&link, &TcpLink::connectFailed);
     QSignalSpy connected(&link, &TcpLink::connected);
@@ -541,32 +534,43 @@ void TestTcpLink::failedAttempt() {
     link.connectToRemoteHost();
     QVERIFY(connected.wait(Patience));
     // The limit of the failed attempt must not end the new connection.
-    QVERIFY(!failed.wait(2 * int(quickTiming().connectLimit.count())));
+    QVERIFY(!failed.wait(2 * int(shortLimits().connectLimit.count())));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(closed.count(), 0);
     QVERIFY(link.isConnected());
 }
 
-void TestTcpLink::deadLink_data() {
+void TestTcpLink::droppedLink_data() {
     QTest::addColumn<bool>("sending");
+    QTest::addColumn<bool>("liftedInTime");
 
-    QTest::newRow("idle") << false;
-    QTest::newRow("while a send is unacknowledged") << true;
+    QTest::newRow("dead, idle") << false << false;
+    QTest::newRow("dead while a send is unacknowledged") << true << false;
+    QTest::newRow("lifted 2 s before the bound, idle") << false << true;
+    QTest::newRow("lifted 2 s before the bound, a send unacknowledged") << true << true;
 }
 
 // Nothing comes back from a dead instrument, not even a reset; only the
-// link's own timing can end it.
-void TestTcpLink::deadLink() {
+// link's own timing can end it, by 2 s after the bound, which counts from
+// the last sign of life. Probes, or the retransmissions of a send, are lost
+// while a drop lasts; one that gets through before the bound runs out keeps
+// the link, and the count starts afresh.
+void TestTcpLink::droppedLink() {
     QFETCH(const bool, sending);
+    QFETCH(const bool, liftedInTime);
     if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
 
     ScriptedPeer peer;
     PacketFilter filter(peer.port());
-    TcpLink link(peer.port(), quickTiming());
+    TcpLink link(peer.port(), shortLimits());
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
     SendLog log(link);
+    // A sign of life just before the drop, so that the bound counts from it.
+    QSignalSpy arrival(&link, &TcpLink::dataArrival);
+    peer.send("alive\n");
+    QVERIFY(arrival.wait(Patience));
 
     QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
     if (sending) {
@@ -574,7 +578,21 @@ void TestTcpLink::deadLink() {
         // The system takes the line, so the send completes as always.
         QTRY_COMPARE_WITH_TIMEOUT(log.finalReports(), 1, Patience);
     }
-    QVERIFY(closed.wait(Patience));
+    const int bound = int(shortLimits().userTimeout.count());
+    if (liftedInTime) {
+        QVERIFY(!closed.wait(bound - PastTheBound));
+        QVERIFY2(filter.clear(), qPrintable(filter.error()));
+        QVERIFY(log.send("marker\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(),
+                                  QByteArray(sending ? "*idn?\nmarker\n" : "marker\n"), Patience);
+        // Past the bound of the drop, and the link still lives.
+        QVERIFY(!closed.wait(PastTheBound + 1000));
+        QVERIFY(link.isConnected());
+        QCOMPARE(link.getData(), QByteArray("alive\n"));
+        return;
+    }
+
+    QVERIFY(closed.wait(bound + PastTheBound));
     QCOMPARE(closed.first().first().toString(),
              QStringLiteral("Connection lost: the instrument stopped answering"));
     QVERIFY(!link.isConnected());
@@ -603,7 +621,7 @@ void TestTcpLink::peerCloseCause() {
     QFETCH(const bool, reset);
 
     ScriptedPeer peer;
-    TcpLink link(peer.port(), quickTiming());
+    TcpLink link(peer.port(), shortLimits());
     QVERIFY(connectTo(link, peer));
     QSignalSpy closed(&link, &TcpLink::closed);
     if (reset && Wine::isRunning())
@@ -619,9 +637,9 @@ void TestTcpLink::peerCloseCause() {
 // An instrument that takes longer to reply than every one of the link's
 // limits, while its TCP stack acknowledges at once, is not a dead one.
 void TestTcpLink::slowReplyIsNotDeath() {
-    const LinkTiming timing = quickTiming();
-    const auto delay = 2 * (timing.keepAliveIdle +
-                            timing.keepAliveInterval * timing.keepAliveCount + timing.userTimeout);
+    const LinkTiming timing = shortLimits();
+    // The bound limits the probes too.
+    const auto delay = 2 * timing.userTimeout;
     Simulator instrument;
     instrument.setReplyDelay(delay);
     QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));

@@ -26,13 +26,14 @@ bool setTcpOption(int descriptor, int option, int value) {
 }
 } // namespace
 
-// With TCP_USER_TIMEOUT set, Linux also ends an idle link once probes have
-// gone unanswered that long; the probe count then serves as a second bound.
+// With TCP_USER_TIMEOUT set, Linux ends an idle link once probes have gone
+// unanswered that long, and ignores the probe count; the count gives the
+// same bound where the timeout is refused.
 bool apply(qintptr descriptor, const LinkTiming &timing) {
     const int fd = int(descriptor);
     bool applied = setTcpOption(fd, TCP_KEEPIDLE, int(timing.keepAliveIdle.count()));
     applied = setTcpOption(fd, TCP_KEEPINTVL, int(timing.keepAliveInterval.count())) && applied;
-    applied = setTcpOption(fd, TCP_KEEPCNT, timing.keepAliveCount) && applied;
+    applied = setTcpOption(fd, TCP_KEEPCNT, timing.keepAliveProbes()) && applied;
     applied = setTcpOption(fd, TCP_USER_TIMEOUT, int(timing.userTimeout.count())) && applied;
     return applied;
 }
@@ -48,9 +49,10 @@ bool apply(qintptr descriptor, const LinkTiming &timing) {
 #endif
 
 // Windows takes keep-alive times in milliseconds through SIO_KEEPALIVE_VALS,
-// and bounds retransmission in whole seconds with TCP_MAXRT. Before
-// Windows 10 1703 the probe count is fixed at 10 and TCP_KEEPCNT is refused;
-// the link then takes longer to give up, but still does.
+// and bounds retransmission in whole seconds with TCP_MAXRT. Its only bound
+// on keep-alive is the probe count, so an idle link ends after the idle time
+// and that many intervals: Linux's bound. TCP_KEEPCNT is taken since
+// Windows 10 1703, and Qt 6.4 runs on 1809 and later only.
 bool apply(qintptr descriptor, const LinkTiming &timing) {
     const auto handle = SOCKET(descriptor);
     tcp_keepalive values{};
@@ -60,16 +62,17 @@ bool apply(qintptr descriptor, const LinkTiming &timing) {
     DWORD returned = 0;
     const bool keepAlive = ::WSAIoctl(handle, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr,
                                       0, &returned, nullptr, nullptr) == 0;
-    const DWORD count = DWORD(timing.keepAliveCount);
-    ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char *>(&count),
-                 int(sizeof count));
+    const DWORD count = DWORD(timing.keepAliveProbes());
+    const bool counted =
+        ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char *>(&count),
+                     int(sizeof count)) == 0;
     // Whole seconds, rounded up so that a short bound does not become none.
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(timing.userTimeout);
     const DWORD maxRetransmission = DWORD(seconds.count());
     const bool bounded = ::setsockopt(handle, IPPROTO_TCP, TCP_MAXRT,
                                       reinterpret_cast<const char *>(&maxRetransmission),
                                       int(sizeof maxRetransmission)) == 0;
-    return keepAlive && bounded;
+    return keepAlive && counted && bounded;
 }
 
 #else

@@ -35,9 +35,10 @@ void VexaEth::disconnectFromInstrument() {
     ui->CurrentState->setToolTip(QString());
 }
 
-// Also the instrument's close. The Answer box, the status byte, the
-// sequence state and the resend timer stay as they are.
+// Also the instrument's close and a dead link. The Answer box and the status
+// byte stay as they are; a run ends.
 void VexaEth::showDisconnected() {
+    endSequence();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     ui->Disconnect->setEnabled(false);

@@ -75,3 +75,12 @@ void VexaEth::stepSequence() {
         break;
     }
 }
+
+// A run ends with its connection, whoever ended that: its queries, which may
+// be any command the operator typed, must not go out unasked on the next
+// connection, nor a completion there count as one of its steps. The Repeat
+// box still shows the cycles that were left.
+void VexaEth::endSequence() {
+    ResendTimer.stop();
+    vars.SendMode = 0;
+}

@@ -20,6 +20,12 @@ void VexaEth::listenForServiceRequests() {
     qWarning("%s", qUtf8Printable(reason));
 }
 
+// The operator asked for no port (only the command line can); the box
+// looks as always, and its tooltip says why it stays empty.
+void VexaEth::declineServiceRequests() {
+    ui->STBRegBox->setToolTip(tr("Service requests are not received: --srq-port 0"));
+}
+
 void VexaEth::showServiceRequest() {
     const std::optional<quint8> status = Vexa::statusByte(vexa_eth_udp.getData());
     if (!status)

@@ -17,8 +17,10 @@ void VexaEth::sendSingleCommand() {
         return;
     }
     // Disabled until the command has gone out: the guard against a second send.
-    if (sendLine(command))
+    if (sendLine(command)) {
         ui->SendTCPSingle->setEnabled(false);
+        sentCommands.add(command);
+    }
 }
 
 // A send has finished once nothing of it remains; the report does not say

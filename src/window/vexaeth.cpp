@@ -10,12 +10,13 @@ namespace {
 constexpr int ResendInterval = 10; // ms
 }
 
-VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkTiming &linkTiming,
-                 QWidget *parent)
+VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
+                 const LinkTiming &linkTiming, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
-    , vexa_eth_udp(serviceRequestPort, this)
+    // Without a port the socket is never bound.
+    , vexa_eth_udp(serviceRequestPort.value_or(0), this)
     , ResendTimer(this) {
     // Before the Answer box is made: Qt keeps the first interface it makes
     // for a widget, and setupUi makes one when it names the box.
@@ -59,6 +60,20 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     addAction(&copyAnswerAction);
     answerMenu.addAction(&copyAnswerAction);
 
+    // Up and Down recall only while the command box has the focus.
+    recallOlderAction.setText(tr("Recall older command"));
+    recallOlderAction.setShortcut(QKeySequence(Qt::Key_Up));
+    recallOlderAction.setShortcutContext(Qt::WidgetShortcut);
+    ui->Senddata->addAction(&recallOlderAction);
+    recallNewerAction.setText(tr("Recall newer command"));
+    recallNewerAction.setShortcut(QKeySequence(Qt::Key_Down));
+    recallNewerAction.setShortcutContext(Qt::WidgetShortcut);
+    ui->Senddata->addAction(&recallNewerAction);
+    // Qt's menu for the box, with the common commands added (commandmenu.cpp).
+    ui->Senddata->setContextMenuPolicy(Qt::CustomContextMenu);
+    insertCommandMenu.setTitle(tr("&Insert command"));
+    addCommonCommands(insertCommandMenu);
+
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
     connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
@@ -66,6 +81,10 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
+    connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
+    connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);
+    connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
@@ -77,7 +96,10 @@ VexaEth::VexaEth(quint16 instrumentPort, quint16 serviceRequestPort, const LinkT
     connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
 
-    listenForServiceRequests();
+    if (serviceRequestPort)
+        listenForServiceRequests();
+    else
+        declineServiceRequests();
     ui->Connect->setFocus();
 }
 

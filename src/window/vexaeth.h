@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandhistory.h"
 #include "protocol.h"
 #include "publicvars.h"
 #include "tcplink.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 
@@ -21,8 +23,8 @@ class VexaEth;
 
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
-// file: connection.cpp, singlecommand.cpp, servicerequest.cpp, sequencer.cpp,
-// copyanswer.cpp.
+// file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -30,12 +32,15 @@ class VexaEth : public QDialog {
     Q_OBJECT
 
 public:
-    explicit VexaEth(quint16 instrumentPort = Vexa::Port, quint16 serviceRequestPort = Vexa::Port,
+    // Connect goes to instrumentPort. Service requests are received on
+    // serviceRequestPort, on a free port if it is 0, or not at all if none.
+    explicit VexaEth(quint16 instrumentPort = Vexa::Port,
+                     std::optional<quint16> serviceRequestPort = Vexa::Port,
                      const LinkTiming &linkTiming = {}, QWidget *parent = nullptr);
     ~VexaEth() override;
 
     const PublicVars &publicvars() const { return vars; }
-    // The UDP port service requests are received on, or 0 if it could not be bound.
+    // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
 protected:
@@ -57,8 +62,16 @@ private:
     void dispatchSendCompletion(qint64 bytesSent, qint64 bytesRemaining);
     void showReply();
 
+    // The command box's recall and menu
+    void recallOlderCommand();
+    void recallNewerCommand();
+    static void addCommonCommands(QMenu &menu);
+    void showCommandMenu(const QPoint &position);
+    void insertCommand(const QAction *chosen);
+
     // Service requests and the error queue
     void listenForServiceRequests();
+    void declineServiceRequests();
     void showServiceRequest();
     void openServiceRequestNotice();
     void showPendingServiceRequest();
@@ -69,6 +82,7 @@ private:
     void startSequence();
     void sendFirstQuery();
     void stepSequence();
+    void endSequence();
 
     // Copy Answer
     void copyAnswer();
@@ -80,6 +94,14 @@ private:
     UdpLink vexa_eth_udp;
     QTimer ResendTimer;
     PublicVars vars;
+
+    // What Send single has handed to the link in this run, for Up and Down
+    // in the command box.
+    CommandHistory sentCommands;
+    QAction recallOlderAction{this};
+    QAction recallNewerAction{this};
+    // The command box's own menu is made anew each time; this submenu stays.
+    QMenu insertCommandMenu{this};
 
     // Service-request notices never nest: one open, and at most one more to show.
     QPointer<QMessageBox> serviceRequestNotice;

@@ -86,6 +86,12 @@ bool PacketFilter::dropAttempts() {
     return load(QStringLiteral("tcp dport %1 tcp flags syn drop\n").arg(port));
 }
 
+bool PacketFilter::dropAtRandom(int percent) {
+    const QString rule = QStringLiteral("numgen random mod 100 < %1 drop\n").arg(percent);
+    return load(QStringLiteral("tcp dport %1 ").arg(port) + rule +
+                QStringLiteral("tcp sport %1 ").arg(port) + rule);
+}
+
 bool PacketFilter::clear() {
     if (!loaded)
         return true;

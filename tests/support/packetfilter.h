@@ -28,6 +28,10 @@ public:
     // Only connection requests (SYN) to the port are dropped: nothing answers
     // an attempt, while an established link goes on.
     bool dropAttempts();
+    // Each packet to or from the port is dropped with this chance, in
+    // percent, on its own: a busy or wireless LAN. For benchmarks; a test
+    // that depends on chance is not exact.
+    bool dropAtRandom(int percent);
     // Takes the rules away again.
     bool clear();
 

@@ -8,7 +8,7 @@ namespace {
 constexpr int Patience = 10000; // ms
 }
 
-WindowFixture::WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort,
+WindowFixture::WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
                              const LinkTiming &linkTiming)
     : window(instrumentPort, serviceRequestPort, linkTiming) {
     window.show();
@@ -75,6 +75,11 @@ bool WindowFixture::connectToLoopback() {
             return state() == QLatin1String("Connected");
         },
         Patience);
+}
+
+bool WindowFixture::activate() {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 void WindowFixture::click(const char *buttonName) {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPushButton>
 
+#include <optional>
+
 class QMessageBox;
 
 // The message boxes the window shows now; a dismissed one is only hidden
@@ -20,13 +22,13 @@ QString drawnAnswer(const QByteArray &reply);
 
 // A fresh window for one test, speaking to a loopback instrument on the
 // given port and receiving service requests on a free UDP port (or on the
-// one given, to see what happens when it is taken).
+// one given, to see what happens when it is taken, or on none).
 //
 // The IP box starts at the instrument's default, a private-range address;
 // tests never press Connect on it. connectToLoopback() types 127.0.0.1 first.
 class WindowFixture {
 public:
-    explicit WindowFixture(quint16 instrumentPort, quint16 serviceRequestPort = 0,
+    explicit WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort = 0,
                            const LinkTiming &linkTiming = {});
 
     VexaEth window;
@@ -49,6 +51,9 @@ public:
     bool pressConnectOn(const QString &host);
     // Types the loopback address, presses Connect, and waits for "Connected".
     bool connectToLoopback();
+    // Makes the window the active one, which its shortcuts need; false if
+    // it did not become so.
+    bool activate();
     // Clicks a button with the mouse, as the operator would.
     void click(const char *buttonName);
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "protocol.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// What the command line asks the window to start with.
+struct StartOptions {
+    // The instrument's TCP port, to which Connect goes.
+    quint16 instrumentPort = Vexa::Port;
+    // The UDP port service requests are received on; none binds no port.
+    std::optional<quint16> serviceRequestPort = Vexa::Port;
+};
+
+// The program ends before it starts: it shows the text (the help, the
+// version, or why an argument is refused) and exits with the status.
+struct EarlyExit {
+    // A refused argument: the status of a usage error, as in BSD's sysexits
+    // and GNU's tools.
+    static constexpr int BadUsage = 2;
+
+    QString text;
+    int status = 0;
+
+    bool isError() const { return status != 0; }
+};
+
+// Reads the program's arguments, its own name first, as
+// QCoreApplication::arguments() gives them. Arguments it does not know are
+// ignored, so that Qt's own (-platform, -style ...) reach QApplication.
+std::variant<StartOptions, EarlyExit> readCommandLine(const QStringList &arguments);
