@@ -36,6 +36,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VEXA_SANITIZE AND NOT VEXA_FUZZ)
     add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
 
-# Reproducible: the binaries name this checkout and its build folder "."
-# (in __FILE__ and debug information), wherever they are.
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+# Reproducible: every build, Linux or Windows, maps its source and build
+# paths out of what it compiles (debug information, __FILE__), so the same
+# tree gives the same bytes wherever it lies. The build path comes last, as
+# the last matching map wins and the build tree may lie in the source tree.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)

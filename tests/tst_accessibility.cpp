@@ -5,6 +5,8 @@
 #include "windowfixture.h"
 
 #include <QAccessible>
+#include <QLineEdit>
+#include <QTcpServer>
 #include <QTest>
 
 #include <private/qguiapplication_p.h>
@@ -39,6 +41,12 @@ private slots:
     void answerAnnouncesNothingForOldestDropped();
     void stateLabelAnnouncesChanges();
     void stateLabelDescribesWhy();
+    void answerPlacesDrawnCharacters_data();
+    void answerPlacesDrawnCharacters();
+    void statesAreToldAsNotifications();
+    void repliesAreToldAsNotifications_data();
+    void repliesAreToldAsNotifications();
+    void statusByteBoxReportsNoCaretOnFirstFocus();
 
 private:
     QAccessibleInterface *accessible(const char *name) const;
@@ -62,6 +70,7 @@ struct Announcement {
     int position = -1;
     QString inserted;
     QString removed;
+    QAccessible::Role role = QAccessible::NoRole; // of what was shown
 };
 std::vector<Announcement> &announcements() {
     static std::vector<Announcement> seen;
@@ -86,7 +95,21 @@ void recordAnnouncement(QAccessibleEvent *event) {
         seen.inserted = update->textInserted();
         seen.removed = update->textRemoved();
     }
+    if (event->type() == QAccessible::ObjectShow) {
+        seen.role = event->accessibleInterface()->role();
+        seen.inserted = event->accessibleInterface()->text(QAccessible::Name);
+    }
     announcements().push_back(seen);
+}
+
+// The messages told to screen readers as notifications, in order.
+QStringList notifications() {
+    QStringList told;
+    for (const Announcement &seen : announcements()) {
+        if (seen.type == QAccessible::ObjectShow && seen.role == QAccessible::Notification)
+            told << seen.inserted;
+    }
+    return told;
 }
 
 std::vector<Announcement> announcementsOf(const QObject *object, QAccessible::Event type) {
@@ -526,6 +549,125 @@ void TestAccessibility::stateLabelDescribesWhy() {
     peer->closeClient();
     QTRY_COMPARE_WITH_TIMEOUT(state->text(QAccessible::Description),
                               QStringLiteral("Closed by the instrument"), Patience);
+}
+
+// Rows give the reply and whether it overflows the box.
+void TestAccessibility::answerPlacesDrawnCharacters_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("overflows");
+
+    QTest::newRow("one reading") << QStringLiteral("+2.301E+02<LF>") << false;
+    QTest::newRow("more than fits") << QString(400, u'7') + QStringLiteral("1.5<LF>") << true;
+}
+
+// Screen readers place the text by its characters: each drawn one lies in
+// the box, left to right; what scrolled out of view has no place; the
+// box's one line is what it draws.
+void TestAccessibility::answerPlacesDrawnCharacters() {
+    QFETCH(QString, reply);
+    QFETCH(bool, overflows);
+
+    answer()->append(reply);
+    QAccessibleInterface *box = accessible("ReceiveData");
+    QAccessibleTextInterface *text = box->textInterface();
+    const int count = text->characterCount();
+    int lineStart = -2;
+    int lineEnd = -2;
+    const QString line = text->textAtOffset(0, QAccessible::LineBoundary, &lineStart, &lineEnd);
+    QCOMPARE(lineEnd, count);
+    QCOMPARE(lineStart == 0, !overflows);
+    QCOMPARE(line, reply.mid(lineStart));
+    QVERIFY(line.endsWith(QStringLiteral("<LF>")));
+    if (overflows)
+        QVERIFY(text->characterRect(0).isEmpty());
+
+    int right = box->rect().left();
+    for (int offset = lineStart; offset < count; ++offset) {
+        const QRect place = text->characterRect(offset);
+        QVERIFY2(!place.isEmpty(), qPrintable(QString::number(offset)));
+        QVERIFY(box->rect().contains(place));
+        QVERIFY(place.left() >= right - 1);
+        right = place.right();
+        QCOMPARE(text->offsetAtPoint(place.center()), offset);
+    }
+    QVERIFY(text->characterRect(count).isEmpty());
+    int before = -2;
+    int after = -2;
+    QVERIFY(
+        text->textBeforeOffset(count - 1, QAccessible::LineBoundary, &before, &after).isEmpty());
+    QCOMPARE(before, -1);
+}
+
+void TestAccessibility::statesAreToldAsNotifications() {
+    const QString refused = QStringLiteral("Connection refused by 127.0.0.1 port %1");
+    {
+        // A port where nobody listens, taken from a listener just closed.
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost));
+        const quint16 port = gone.serverPort();
+        gone.close();
+        WindowFixture refusing(port);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refused.arg(port)));
+        QVERIFY(refusing.pressConnectOnLoopback());
+        QTRY_COMPARE_WITH_TIMEOUT(notifications(), QStringList{refused.arg(port)}, Patience);
+    }
+    announcements().clear();
+
+    QVERIFY(fixture->connectToLoopback());
+    QCOMPARE(notifications(), QStringList{QStringLiteral("Connected")});
+    fixture->click("Disconnect");
+    QCOMPARE(notifications(),
+             (QStringList{QStringLiteral("Connected"), QStringLiteral("Disconnected")}));
+
+    announcements().clear();
+    ScriptedPeer closing;
+    WindowFixture closed(closing.port());
+    QVERIFY(closed.connectToLoopback());
+    QTRY_VERIFY_WITH_TIMEOUT(closing.hasClient(), Patience);
+    QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
+    closing.closeClient();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        notifications(),
+        (QStringList{QStringLiteral("Connected"), QStringLiteral("Closed by the instrument")}),
+        Patience);
+}
+
+// Rows give the button pressed, what the instrument sends, and what is told.
+void TestAccessibility::repliesAreToldAsNotifications_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("arrival");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("the newest reply line")
+        << QByteArray("SendTCPSingle") << QByteArray("0,\"No error\"\nMORVANE,VEXA-ETH,0,1.0\n")
+        << QStringLiteral("MORVANE,VEXA-ETH,0,1.0");
+    QTest::newRow("a long line, cut") << QByteArray("SendTCPSingle") << QByteArray(300, '7') + "\n"
+                                      << QString(100, u'7') + QChar(0x2026);
+    QTest::newRow("a run's count")
+        << QByteArray("SendTCPMultiple") << QByteArray("230.1\n1.5\n345.2\n")
+        << QStringLiteral("3 replies");
+}
+
+void TestAccessibility::repliesAreToldAsNotifications() {
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, arrival);
+    QFETCH(QString, told);
+
+    QVERIFY(fixture->connectToLoopback());
+    QTRY_VERIFY_WITH_TIMEOUT(peer->hasClient(), Patience);
+    fixture->click(button.constData());
+    announcements().clear();
+    peer->send(arrival);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications(), QStringList{told}, Patience);
+}
+
+// A line edit reports its first caret position with its first focus, just
+// before the focus itself, and Orca then never says the box's name.
+void TestAccessibility::statusByteBoxReportsNoCaretOnFirstFocus() {
+    auto *box = fixture->window.findChild<QLineEdit *>(QStringLiteral("STBRegBox"));
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &focusIn);
+    QVERIFY(announcementsOf(box, QAccessible::TextCaretMoved).empty());
 }
 
 QTEST_MAIN(TestAccessibility)

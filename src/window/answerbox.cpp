@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +59,7 @@ void AnswerBox::append(const QString &piece) {
         held += kept.size();
     }
     appendedSinceShown = qMin(Capacity, appendedSinceShown + kept.size());
+    ++revision;
     scheduleRepaint();
     if (wasEmpty)
         emit hasTextChanged(true);
@@ -85,6 +87,7 @@ void AnswerBox::clear() {
     const bool hadText = held != 0;
     oldest = 0;
     held = 0;
+    ++revision;
     repaintTimer.start();
     if (hadText)
         emit hasTextChanged(false);
@@ -126,26 +129,99 @@ QSize AnswerBox::sizeHint() const {
             metrics.height() + 8};
 }
 
-void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
-    QPainter painter(this);
+QStyleOptionFrame AnswerBox::panelOption() const {
     QStyleOptionFrame panel;
     panel.initFrom(this);
     panel.rect = rect();
     panel.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, this);
     panel.state |= QStyle::State_Sunken;
+    return panel;
+}
+
+AnswerBox::DrawnLine AnswerBox::drawnLine(const QFontMetrics &metrics,
+                                          const QStyleOptionFrame &panel) const {
+    DrawnLine line;
+    line.contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    line.contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
+    line.text = tailFilling(metrics, line.contents.width(), &line.advance);
+    line.first = held - line.text.size();
+    return line;
+}
+
+void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
+    QPainter painter(this);
+    const QStyleOptionFrame panel = panelOption();
     painter.drawPixmap(0, 0, panelPicture(panel));
 
-    QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
-    int advance = 0;
-    const QString tail = tailFilling(painter.fontMetrics(), contents.width(), &advance);
-    // The newest text stays in view: once it overflows, its start goes.
-    const Qt::Alignment alignment = advance > contents.width() ? Qt::AlignRight : Qt::AlignLeft;
+    const DrawnLine line = drawnLine(painter.fontMetrics(), panel);
+    const Qt::Alignment alignment = line.overflows() ? Qt::AlignRight : Qt::AlignLeft;
     // Display-only, yet the replies must stay readable: draw with the
     // active text colour even while the box is disabled.
     painter.setPen(palette().color(QPalette::Active, QPalette::Text));
-    painter.setClipRect(contents);
-    painter.drawText(contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), tail);
+    painter.setClipRect(line.contents);
+    painter.drawText(line.contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                     line.text);
+}
+
+// The drawn line laid out as the painter lays it out, its tabs as the
+// spaces that a single line shows.
+const AnswerBox::Geometry &AnswerBox::geometry() const {
+    if (geometryCache && geometryCache->revision == revision && geometryCache->size == size() &&
+        geometryCache->font == font() && geometryCache->style == style())
+        return *geometryCache;
+    Geometry shape;
+    shape.revision = revision;
+    shape.size = size();
+    shape.font = font();
+    shape.style = style();
+    const QFontMetrics metrics = fontMetrics();
+    shape.line = drawnLine(metrics, panelOption());
+    QString text = shape.line.text;
+    text.replace(u'\t', u' ');
+    QTextLayout layout(text, font());
+    layout.beginLayout();
+    const QTextLine laidOut = layout.createLine();
+    layout.endLayout();
+    shape.edges.reserve(text.size() + 1);
+    for (int i = 0; i <= text.size(); ++i)
+        shape.edges.push_back(shape.line.left() + qRound(laidOut.cursorToX(i)));
+    shape.firstInView = shape.line.first + text.size();
+    for (int i = 0; i < text.size(); ++i) {
+        if (shape.edges[i + 1] > shape.line.contents.left()) {
+            shape.firstInView = shape.line.first + i;
+            break;
+        }
+    }
+    shape.height = metrics.height();
+    shape.top = shape.line.contents.top() + (shape.line.contents.height() - shape.height) / 2;
+    geometryCache = std::move(shape);
+    return *geometryCache;
+}
+
+QRect AnswerBox::characterRect(qsizetype offset) const {
+    const Geometry &shape = geometry();
+    const qsizetype at = offset - shape.line.first;
+    if (offset < 0 || at < 0 || at >= shape.line.text.size())
+        return {};
+    const QRect drawn(shape.edges[at], shape.top, shape.edges[at + 1] - shape.edges[at],
+                      shape.height);
+    return drawn & shape.line.contents;
+}
+
+qsizetype AnswerBox::offsetAt(const QPoint &point) const {
+    const Geometry &shape = geometry();
+    if (!shape.line.contents.contains(point) || point.y() < shape.top ||
+        point.y() >= shape.top + shape.height)
+        return -1;
+    for (qsizetype at = 0; at < shape.line.text.size(); ++at) {
+        if (point.x() >= shape.edges[at] && point.x() < shape.edges[at + 1])
+            return shape.line.first + at;
+    }
+    return -1;
+}
+
+qsizetype AnswerBox::firstDrawn() const {
+    return geometry().firstInView;
 }
 
 const QPixmap &AnswerBox::panelPicture(const QStyleOptionFrame &option) {

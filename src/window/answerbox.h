@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QStyleOptionFrame;
@@ -35,6 +37,15 @@ public:
     void append(const QString &piece);
     void clear();
 
+    // Where the character at offset of text() is drawn, in the box's
+    // coordinates: empty for one that is not drawn, as the older text that
+    // the newest has pushed out of view at the start.
+    QRect characterRect(qsizetype offset) const;
+    // The offset of the character drawn at point, or -1.
+    qsizetype offsetAt(const QPoint &point) const;
+    // Where the drawn line begins in text(); it runs to the end.
+    qsizetype firstDrawn() const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -51,9 +62,38 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the box draws, and where: the one account of its drawing that
+    // painting and character geometry both go through.
+    struct DrawnLine {
+        QRect contents;      // where the text goes
+        QString text;        // the newest characters that fill it, as drawn
+        qsizetype first = 0; // where text begins in text()
+        int advance = 0;     // its width
+        // The newest text stays in view: once it overflows, its start goes.
+        bool overflows() const { return advance > contents.width(); }
+        int left() const { return overflows() ? contents.right() + 1 - advance : contents.left(); }
+    };
+    // The drawn line with the edges of its characters, kept until the text
+    // or the looks change, so that a screen reader's many queries about
+    // characters cost one layout.
+    struct Geometry {
+        quint64 revision = 0;
+        QSize size;
+        QFont font;
+        const QStyle *style = nullptr;
+        DrawnLine line;
+        std::vector<int> edges;    // each character's left edge, then the last one's right
+        qsizetype firstInView = 0; // the first character that shows, if only in part
+        int top = 0;
+        int height = 0;
+    };
+
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
+    QStyleOptionFrame panelOption() const;
+    DrawnLine drawnLine(const QFontMetrics &metrics, const QStyleOptionFrame &panel) const;
     QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
+    const Geometry &geometry() const;
     const QPixmap &panelPicture(const QStyleOptionFrame &option);
     void scheduleRepaint();
     void showChanges();
@@ -64,6 +104,8 @@ private:
     std::vector<QChar> ring = std::vector<QChar>(Capacity);
     qsizetype oldest = 0; // where in the ring the oldest character is
     qsizetype held = 0;   // how many characters the ring holds
+    quint64 revision = 0; // counts the changes of the text
+    mutable std::optional<Geometry> geometryCache;
     // Many arrivals within one frame give one repaint and one report.
     QTimer repaintTimer;
     QElapsedTimer sinceShown;

@@ -112,8 +112,7 @@ QString AnswerBoxAccessible::textAtOffset(int offset, QAccessible::TextBoundaryT
 
 // Qt's rules for items, run over a piece of the text around the offset,
 // grown until the answer lies clear of the piece's cuts: the same answer as
-// over the whole text, at the cost of the range it spans. The box has one
-// line, so lines are left to Qt: each is the whole text.
+// over the whole text, at the cost of the range it spans.
 QString AnswerBoxAccessible::textNear(Side side, int offset,
                                       QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                       int *endOffset) const {
@@ -127,6 +126,8 @@ QString AnswerBoxAccessible::textNear(Side side, int offset,
     case QAccessible::SentenceBoundary:
         type = QTextBoundaryFinder::Sentence;
         break;
+    case QAccessible::LineBoundary:
+        return drawnLine(side, startOffset, endOffset);
     default:
         switch (side) {
         case Side::Before:
@@ -179,6 +180,32 @@ QString AnswerBoxAccessible::textNear(Side side, int offset,
             return found;
         }
     }
+}
+
+// Whatever the offset, the line is the one the box draws: a screen
+// reader's review of the screen reads what the eye sees, not all the text
+// that scrolled out of view before it.
+QString AnswerBoxAccessible::drawnLine(Side side, int *startOffset, int *endOffset) const {
+    const int count = characterCount();
+    if (side != Side::At || count == 0) {
+        *startOffset = -1;
+        *endOffset = -1;
+        return {};
+    }
+    *startOffset = int(box()->firstDrawn());
+    *endOffset = count;
+    return text(*startOffset, *endOffset);
+}
+
+QRect AnswerBoxAccessible::characterRect(int offset) const {
+    const QRect drawn = box()->characterRect(offset);
+    if (drawn.isEmpty())
+        return {};
+    return {box()->mapToGlobal(drawn.topLeft()), drawn.size()};
+}
+
+int AnswerBoxAccessible::offsetAtPoint(const QPoint &point) const {
+    return int(box()->offsetAt(box()->mapFromGlobal(point)));
 }
 
 int AnswerBoxAccessible::characterCount() const {

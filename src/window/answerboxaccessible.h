@@ -6,9 +6,11 @@ class AnswerBox;
 
 // What screen readers see of the Answer box: a read-only text holding all
 // the box holds, as it is drawn, with the caret at the end where the newest
-// text is. The box holds up to AnswerBox::Capacity characters, so every
-// query reads only the range it asks for, and every change report carries
-// only what changed.
+// text is. Its one line is the line the box draws, the newest text that
+// fills it; the older text before it is out of view, as in a scrolled
+// line edit, and its characters have no place on screen. The box holds up to AnswerBox::Capacity
+// characters, so every query reads only the range it asks for, and every change report carries only
+// what changed.
 class AnswerBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AnswerBoxAccessible(AnswerBox *box);
@@ -42,8 +44,8 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override;
     int characterCount() const override;
-    QRect characterRect(int /*offset*/) const override { return {}; }
-    int offsetAtPoint(const QPoint & /*point*/) const override { return -1; }
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
@@ -51,5 +53,6 @@ private:
     enum class Side { Before, At, After };
     QString textNear(Side side, int offset, QAccessible::TextBoundaryType boundaryType,
                      int *startOffset, int *endOffset) const;
+    QString drawnLine(Side side, int *startOffset, int *endOffset) const;
     AnswerBox *box() const;
 };

@@ -4,6 +4,7 @@
 // The state label's tooltip says more, quietly: what the link is doing, or
 // why it is not connected. Qt gives a tooltip to screen readers as the
 // label's description, and a failure or a loss also goes to stderr.
+// Screen readers are also told each change at once, wherever the focus is.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
@@ -22,17 +23,19 @@ void VexaEth::connectToInstrument() {
 void VexaEth::showConnected() {
     ui->CurrentState->setText(tr("Connected"));
     ui->CurrentState->setToolTip(tr("Connected to %1").arg(vexa_eth_tcp.target()));
-    ui->Connect->setEnabled(false);
+    focusKeeper.disable(ui->Connect);
     ui->SendTCPSingle->setEnabled(true);
     ui->SendTCPMultiple->setEnabled(true);
     ui->ForceInt->setEnabled(true);
     ui->ClearError->setEnabled(true);
+    announcer.announce(tr("Connected"));
 }
 
 void VexaEth::disconnectFromInstrument() {
     vexa_eth_tcp.close();
     showDisconnected();
     ui->CurrentState->setToolTip(QString());
+    announcer.announce(tr("Disconnected"));
 }
 
 // Also the instrument's close and a dead link. The Answer box and the status
@@ -41,11 +44,11 @@ void VexaEth::showDisconnected() {
     endSequence();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
-    ui->Disconnect->setEnabled(false);
-    ui->SendTCPSingle->setEnabled(false);
-    ui->SendTCPMultiple->setEnabled(false);
-    ui->ForceInt->setEnabled(false);
-    ui->ClearError->setEnabled(false);
+    focusKeeper.disable(ui->Disconnect);
+    focusKeeper.disable(ui->SendTCPSingle);
+    focusKeeper.disable(ui->SendTCPMultiple);
+    focusKeeper.disable(ui->ForceInt);
+    focusKeeper.disable(ui->ClearError);
 }
 
 // The window stays as the attempt left it: Disconnected, with Connect and
@@ -62,4 +65,5 @@ void VexaEth::showLoss(const QString &cause) {
 void VexaEth::tellLinkState(const QString &text) {
     ui->CurrentState->setToolTip(text);
     qWarning().noquote() << text;
+    announcer.announce(text);
 }

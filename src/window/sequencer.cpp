@@ -38,7 +38,8 @@ void VexaEth::startSequence() {
     vars.RepeatsLeft = repeats;
     ui->ReceiveData->clear();
     vars.SendMode = 1;
-    ui->SendTCPMultiple->setEnabled(false);
+    focusKeeper.disable(ui->SendTCPMultiple);
+    replyAnnouncer->sequenceStarted();
     ResendTimer.start();
 }
 

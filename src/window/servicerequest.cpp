@@ -57,7 +57,8 @@ void VexaEth::showPendingServiceRequest() {
 
 void VexaEth::forceServiceRequest() {
     sendLine(QString::fromLatin1(Vexa::ForceSrqCommand));
-    ui->ForceInt->setEnabled(false);
+    focusKeeper.disable(ui->ForceInt);
+    tellRepliesOfCommand();
 }
 
 void VexaEth::clearError() {
@@ -65,4 +66,11 @@ void VexaEth::clearError() {
     ui->STBRegBox->clear();
     ui->ReceiveData->clear();
     ui->ForceInt->setEnabled(true);
+    tellRepliesOfCommand();
+}
+
+// During a measurement run the command's reply is one more of the run's.
+void VexaEth::tellRepliesOfCommand() {
+    if (vars.SendMode == 0)
+        replyAnnouncer->commandSent();
 }

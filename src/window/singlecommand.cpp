@@ -7,6 +7,7 @@
 
 void VexaEth::sendSingleCommand() {
     vars.SendMode = 0;
+    replyAnnouncer->commandSent();
     // A sequence that is ended here must not go on sending its first query.
     ResendTimer.stop();
     ui->ReceiveData->clear();
@@ -18,7 +19,7 @@ void VexaEth::sendSingleCommand() {
     }
     // Disabled until the command has gone out: the guard against a second send.
     if (sendLine(command)) {
-        ui->SendTCPSingle->setEnabled(false);
+        focusKeeper.disable(ui->SendTCPSingle);
         sentCommands.add(command);
     }
 }
@@ -37,5 +38,7 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
 // Replies are not matched to commands: whatever arrives is appended as it
 // comes, however the stream splits or joins the lines.
 void VexaEth::showReply() {
-    ui->ReceiveData->append(Vexa::displayText(vexa_eth_tcp.getData()));
+    const QByteArray arrival = vexa_eth_tcp.getData();
+    ui->ReceiveData->append(Vexa::displayText(arrival));
+    replyAnnouncer->repliesArrived(arrival.count('\n'));
 }

@@ -43,6 +43,11 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     digitsOnly.setNumberOptions(QLocale::RejectGroupSeparator);
     repeatCount->setLocale(digitsOnly);
     ui->RepeatCounter->setValidator(repeatCount);
+    // A line edit reports its first caret position when it first gets the
+    // focus, just before the focus itself, and a screen reader then takes
+    // the focus as known and never says the box's name. The status byte
+    // box is the one that starts empty, with no caret position yet.
+    ui->STBRegBox->setCursorPosition(0);
 
     // Named children, so that tests can watch the sockets and the pacing.
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
@@ -88,6 +93,17 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
+    replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
+
+    // Where the focus waits while an action button is disabled: the box its
+    // action works on, and for Disconnect the address to connect to next.
+    using Return = FocusKeeper::Return;
+    focusKeeper.keep(ui->Connect, ui->Senddata, Return::Never);
+    focusKeeper.keep(ui->Disconnect, ui->ipaddress, Return::Never);
+    focusKeeper.keep(ui->SendTCPSingle, ui->Senddata, Return::WhenEnabled);
+    focusKeeper.keep(ui->SendTCPMultiple, ui->SendMultiple1, Return::WhenEnabled);
+    focusKeeper.keep(ui->ForceInt, ui->STBRegBox, Return::Never);
+    focusKeeper.keep(ui->ClearError, ui->STBRegBox, Return::Never);
 
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
     connect(&vexa_eth_tcp, &TcpLink::connectFailed, this, &VexaEth::showFailedAttempt);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "announcer.h"
 #include "commandhistory.h"
+#include "focuskeeper.h"
 #include "protocol.h"
 #include "publicvars.h"
+#include "replyannouncer.h"
 #include "tcplink.h"
 #include "udplink.h"
 
@@ -77,6 +80,7 @@ private:
     void showPendingServiceRequest();
     void forceServiceRequest();
     void clearError();
+    void tellRepliesOfCommand();
 
     // Measurement sequence
     void startSequence();
@@ -111,4 +115,11 @@ private:
     // menu or from its shortcut anywhere in the window.
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
+
+    // For screen readers: what changed, told without a key (announcer.h,
+    // replyannouncer.h), and the focus kept off the other action buttons
+    // when one disables itself (focuskeeper.h).
+    Announcer announcer{this};
+    std::unique_ptr<ReplyAnnouncer> replyAnnouncer;
+    FocusKeeper focusKeeper{this};
 };

@@ -2,7 +2,9 @@
 
 A script that starts vexa-eth needs one even inside the test suite's: the
 window binds UDP port 8462, which a test running beside it may hold on
-purpose, and must not take from it.
+purpose, and must not take from it. Where none can be made but lo is the
+only interface (a build chroot), the script runs on that shared loopback,
+and the ctest lock udp-8462 keeps the scripts that start a vexa-eth apart.
 """
 
 import os
@@ -21,7 +23,7 @@ def only_loopback():
 def enter(script):
     """Re-runs script (with this process's arguments) through
     scripts/in-loopback-namespace, once; exits 77 (skipped) where no private
-    namespace can be made."""
+    namespace can be made and interfaces other than lo are up."""
     mark = "VEXA_OWN_NAMESPACE_" + os.path.basename(script).replace("-", "_").upper()
     if os.environ.get(mark) == "1":
         if not only_loopback():

@@ -1,0 +1,83 @@
+#include "replyannouncer.h"
+#include "announcer.h"
+#include "answerbox.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+constexpr qint64 Pause = 1000; // ms after a key or an announcement
+// A line longer than this is cut, with "…": speech is for the gist.
+constexpr qsizetype LongestSpoken = 100;
+// How far back the newest line is looked for.
+constexpr qsizetype LookBack = 4096;
+constexpr QLatin1StringView LineEnd("<LF>");
+} // namespace
+
+ReplyAnnouncer::ReplyAnnouncer(Announcer *teller, const AnswerBox *answer, QObject *parent)
+    : QObject(parent)
+    , announcer(teller)
+    , box(answer) {
+    due.setSingleShot(true);
+    connect(&due, &QTimer::timeout, this, &ReplyAnnouncer::announce);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void ReplyAnnouncer::commandSent() {
+    inSequence = false;
+}
+
+void ReplyAnnouncer::sequenceStarted() {
+    inSequence = true;
+    sequenceReplies = 0;
+}
+
+void ReplyAnnouncer::repliesArrived(qsizetype lines) {
+    if (lines == 0 || !QAccessible::isActive())
+        return;
+    sequenceReplies += lines;
+    pending = true;
+    schedule();
+}
+
+bool ReplyAnnouncer::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        sinceKey.start();
+        if (pending)
+            schedule();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ReplyAnnouncer::schedule() {
+    const auto wait = [](const QElapsedTimer &since) {
+        return since.isValid() ? qMax(qint64(0), Pause - since.elapsed()) : qint64(0);
+    };
+    due.start(int(qMax(wait(sinceKey), wait(sinceAnnounced))));
+}
+
+void ReplyAnnouncer::announce() {
+    pending = false;
+    sinceAnnounced.start();
+    if (inSequence)
+        announcer->announce(sequenceReplies == 1 ? tr("1 reply")
+                                                 : tr("%1 replies").arg(sequenceReplies));
+    else
+        announcer->announce(newestLine());
+}
+
+// The last reply line in the box, or, while its end has yet to come, what
+// has come of it.
+QString ReplyAnnouncer::newestLine() const {
+    const qsizetype from = qMax(qsizetype(0), box->length() - LookBack);
+    QString tail = box->drawnText(from, box->length() - from);
+    if (tail.endsWith(LineEnd))
+        tail.chop(LineEnd.size());
+    const qsizetype lastEnd = tail.lastIndexOf(LineEnd);
+    QString line = lastEnd < 0 ? tail : tail.mid(lastEnd + LineEnd.size());
+    line = line.trimmed();
+    if (line.size() > LongestSpoken)
+        line = line.left(LongestSpoken) + QChar(0x2026);
+    return line;
+}
