@@ -56,7 +56,6 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     serviceRequestWatch.setObjectName(QStringLiteral("serviceRequestWatch"));
     ResendTimer.setInterval(ResendInterval);
-    ResendTimer.setTimerType(Qt::PreciseTimer);
     serviceRequestWatch.setSingleShot(true);
     serviceRequestWatch.setInterval(serviceRequestWait);
     // A coarse timer may fire up to 5 % early, and the hint names the time.
@@ -91,7 +90,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
-    connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
     connect(&serviceRequestWatch, &QTimer::timeout, this, &VexaEth::explainSilence);
     connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
     connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
