@@ -259,14 +259,10 @@ void TestConnection::attemptIsTold() {
     // Listens on 127.0.0.1 only, so that 127.0.0.2 refuses.
     ScriptedPeer peer;
     PacketFilter filter(peer.port());
-    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
-                         PacketFilter::notPrivate()));
-    if (kind == QLatin1String("unanswered")) {
-        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+    if (const QString why = PacketFilter::whyNoAttempt(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (kind == QLatin1String("unanswered"))
         QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
-    }
     if (reason.contains(QLatin1String("%1")))
         reason = reason.arg(peer.port());
     WindowFixture fixture(peer.port());

@@ -494,14 +494,10 @@ void TestTcpLink::failedAttempt() {
     QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));
     const quint16 port = instrument.serverPort();
     PacketFilter filter(port);
-    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
-                         PacketFilter::notPrivate()));
-    if (kind == QLatin1String("unanswered")) {
-        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+    if (const QString why = PacketFilter::whyNoAttempt(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (kind == QLatin1String("unanswered"))
         QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
-    }
     if (kind == QLatin1String("refused"))
         instrument.close();
 
