@@ -214,9 +214,9 @@ void TestHostilePeers::peerThatNeverReads() {
 
     ui->edit("SendMultiple1")->setText(longLine);
     ui->edit("RepeatCounter")->setText(QStringLiteral("32767"));
-    auto *timer = ui->window.findChild<QTimer *>(QStringLiteral("ResendTimer"));
+    auto *timer = ui->window.findChild<PreciseTimer *>(QStringLiteral("ResendTimer"));
     QVERIFY(timer);
-    QSignalSpy ticks(timer, &QTimer::timeout);
+    QSignalSpy ticks(timer, &PreciseTimer::timeout);
     ui->click("SendTCPMultiple");
     const double baseline = ResidentMemory::current(ownPid());
     QVERIFY(ResidentMemory::resetPeak(ownPid()));

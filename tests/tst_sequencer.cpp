@@ -3,6 +3,7 @@
 // watched through signals, so each step is seen at the moment it is taken.
 
 #include "packetfilter.h"
+#include "precisetimer.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
 #include "windowfixture.h"
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -37,7 +37,9 @@ public:
     ScriptedPeer peer;
     WindowFixture ui;
 
-    QTimer *timer() const { return ui.window.findChild<QTimer *>(QStringLiteral("ResendTimer")); }
+    PreciseTimer *timer() const {
+        return ui.window.findChild<PreciseTimer *>(QStringLiteral("ResendTimer"));
+    }
     TcpLink *link() const { return ui.window.findChild<TcpLink *>(QStringLiteral("vexa_eth_tcp")); }
     QLineEdit *repeat() const { return ui.edit("RepeatCounter"); }
     qint16 repeatsLeft() const { return ui.window.publicvars().RepeatsLeft; }
@@ -106,7 +108,7 @@ void TestSequencer::walkThroughWithRepeatOne() {
 
     QStringList trace;
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         trace << rig.snapshot("tick");
     });
     connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
@@ -212,7 +214,7 @@ void TestSequencer::readsEachQueryBoxWhenItsQueryIsSent() {
     rig.repeat()->setText(QStringLiteral("1"));
 
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         if (rig.repeatsLeft() == 1)
             second->setText(QStringLiteral("edited during the first cycle"));
     });
@@ -244,7 +246,7 @@ void TestSequencer::serviceButtonAdvancesRunOneStep() {
     SequenceRig rig;
     QVERIFY(rig.connect());
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         rig.ui.click(button.constData());
     });
 
@@ -264,7 +266,7 @@ void TestSequencer::sendSingleEndsRun() {
     QVERIFY(rig.connect());
     int completions = 0;
     QObject watcher;
-    connect(rig.timer(), &QTimer::timeout, &watcher, [&] {
+    connect(rig.timer(), &PreciseTimer::timeout, &watcher, [&] {
         rig.ui.click("SendTCPSingle");
     });
     connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {

@@ -2,26 +2,6 @@
 // repeated as many more times as the Repeat box says. The first query of
 // each cycle waits for a tick of the resend timer; each later step follows
 // the completion of the previous send.
-//
-// Pacing. Qt rounds the wait for a timer up to a whole millisecond each
-// time the event loop wakes, so whatever wakes the window between a cycle's
-// end and the next tick makes that tick late by up to a millisecond: by as
-// much as the wake came after a whole millisecond from the restart. So the
-// wait is kept quiet:
-//  - at a cycle's end the timer is started first; the boxes are updated
-//    after that, and painted while the instrument answers the last query;
-//  - the Answer box shows its replies when the next clear comes, if a frame
-//    has passed, and each clear starts its frame afresh: a run paints at
-//    its cycles' ends, and the box's frame timer never fires in the wait
-//    (answerbox.cpp); it draws its panel from a picture, which makes that
-//    paint a tenth of what it was.
-// What is left, as bench_sequence shows: the instrument's time to answer
-// the last query (0.1-0.2 ms on loopback, most of it the instrument's thread
-// waking), which wakes the window once in the wait, and from a tick to the
-// restart the three loopback writes and the instrument they wake. Neither
-// is the window's own work. Reporting completions from a queued call
-// instead of the socket's write notification, with or without writing the
-// bytes at once from within the send, was tried and measured no faster.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
@@ -65,6 +45,8 @@ void VexaEth::stepSequence() {
         if (vars.RepeatsLeft != 0) {
             vars.SendMode = 1;
             --vars.RepeatsLeft;
+            // Started before the boxes are touched: their paint and screen-reader
+            // updates then fall into its wait instead of lengthening the cycle.
             ResendTimer.start();
             ui->ReceiveData->clear();
         } else {

@@ -54,7 +54,6 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     ResendTimer.setInterval(ResendInterval);
-    ResendTimer.setTimerType(Qt::PreciseTimer);
 
     // The Answer box is disabled, so the window opens its menu, and the
     // shortcut works wherever the focus is.
@@ -85,7 +84,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
-    connect(&ResendTimer, &QTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
     connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
     connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
     connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);

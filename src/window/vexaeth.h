@@ -3,6 +3,7 @@
 #include "announcer.h"
 #include "commandhistory.h"
 #include "focuskeeper.h"
+#include "precisetimer.h"
 #include "protocol.h"
 #include "publicvars.h"
 #include "replyannouncer.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
     UdpLink vexa_eth_udp;
-    QTimer ResendTimer;
+    PreciseTimer ResendTimer;
     PublicVars vars;
 
     // What Send single has handed to the link in this run, for Up and Down

@@ -43,7 +43,7 @@ AnswerBox *WindowFixture::answer() const {
 
 void WindowFixture::typeLoopbackAddress() {
     QLineEdit *address = edit("ipaddress");
-    address->selectAll();
+    address->clear();
     QTest::keyClicks(address, QStringLiteral("127.0.0.1"));
 }
 
@@ -59,9 +59,17 @@ bool WindowFixture::pressConnectOn(const QString &host) {
     if (!loopback && !invalidName)
         return false;
     QLineEdit *box = edit("ipaddress");
-    box->selectAll();
+    box->clear();
     QTest::keyClicks(box, host);
-    if (box->text() != host)
+    // With accessibility on, as on a desktop with a screen reader, Qt offers
+    // each key to the screen reader first and delivers it once answered,
+    // after the box may have lost a selection.
+    const bool typed = QTest::qWaitFor(
+        [box, &host] {
+            return box->text() == host;
+        },
+        Patience);
+    if (!typed)
         return false;
     click("Connect");
     return true;
