@@ -1,7 +1,8 @@
 // Reply bytes are whatever the instrument, or anything posing as it, sends.
 // Each byte must show as its Latin-1 character and each LF as "<LF>"; the
 // pieces of a reply must read as the whole does, however the stream split
-// it; and the Answer box must keep exactly the newest Capacity characters.
+// it; the Answer box must keep exactly the newest Capacity characters, and
+// give screen readers one character for each, a control as its picture.
 //
 // Input: one byte that shapes the split into arrivals, one that may fill the
 // box close to where it trims itself, then the reply bytes.
@@ -38,6 +39,15 @@ void checkRendering(const QByteArray &bytes, const QString &text) {
     withoutLineEnds.replace('\n', QByteArray());
     require(withoutMarks == QString::fromLatin1(withoutLineEnds),
             "removing the marks gives back the reply without its LFs");
+}
+
+void checkReading(const QString &held, const QString &read) {
+    require(read.size() == held.size(), "screen readers get one character for each held");
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const char16_t c = held.at(i).unicode();
+        const char16_t expected = c < 0x20 ? char16_t(0x2400 + c) : c == 0x7f ? u'\u2421' : c;
+        require(read.at(i).unicode() == expected, "a C0 control or DEL reads as its picture");
+    }
 }
 
 // Arrival sizes from 1 to shape + 1 bytes, in a varying but repeatable order.
@@ -100,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(joined == whole, "the pieces of a reply read as the whole reply");
     require(box.text() == (before + whole).right(AnswerBox::Capacity),
             "the box holds the newest characters");
+    checkReading(box.text(), box.drawnText());
 
     QPixmap frame(box.size());
     box.render(&frame);

@@ -65,10 +65,16 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Hold every reply for <ms> milliseconds before sending it, as a slow "
                        "instrument does; commands are still acknowledged at once (default 0)."),
         QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption crLfOption(
+        QStringLiteral("crlf"),
+        QStringLiteral("End every reply with CR LF, as many instruments do, rather than LF."));
+    const QCommandLineOption noServiceRequestsOption(
+        QStringLiteral("no-service-requests"),
+        QStringLiteral("Send no service request datagram, as when a firewall drops them."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every line in and out on stderr."));
     parser.addOptions({helpOption, versionOption, listenOption, portOption, srqPortOption,
-                       replyDelayOption, verboseOption});
+                       replyDelayOption, crLfOption, noServiceRequestsOption, verboseOption});
     // Answers on the standard handles, always: QCommandLineParser::process()
     // shows them in a message box on Windows when the process has no console
     // window and was given no handles (started detached, or by Wine from a
@@ -105,6 +111,8 @@ int main(int argc, char *argv[]) {
     QFile log;
     Simulator simulator;
     simulator.setServiceRequestPort(*srqPort);
+    simulator.setServiceRequestsSent(!parser.isSet(noServiceRequestsOption));
+    simulator.setCrLfReplies(parser.isSet(crLfOption));
     simulator.setReplyDelay(std::chrono::milliseconds(replyDelay));
     if (!simulator.listen(address, *port)) {
         return fail(QStringLiteral("cannot listen on %1: %2")

@@ -14,13 +14,14 @@ constexpr qsizetype LineCapacity = Session::MaxLineLength + 2;
 
 } // namespace
 
-Session::Session(QTcpSocket *socket, quint32 seed, std::chrono::milliseconds replyDelay,
+Session::Session(QTcpSocket *socket, quint32 seed, std::chrono::milliseconds replyDelay, bool crLf,
                  QObject *parent)
     : QObject(parent)
     , connection(socket)
     , instrument(seed)
     , clientName(nameOf(socket->peerAddress(), socket->peerPort()))
-    , delay(replyDelay) {
+    , delay(replyDelay)
+    , crLfReplies(crLf) {
     replyTimer.setSingleShot(true);
     replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&replyTimer, &QTimer::timeout, this, &Session::writeDueReplies);
@@ -131,6 +132,8 @@ void Session::writeDueReplies() {
 }
 
 void Session::writeReply(QByteArray reply) {
+    if (crLfReplies)
+        reply.insert(reply.size() - 1, '\r');
     connection->write(reply);
     reply.chop(1);
     emit replySent(reply);

@@ -26,8 +26,9 @@ public:
 
     // Every reply is held for replyDelay before it is written, as a slow
     // instrument does; its TCP stack still acknowledges the command at once.
+    // With crLf, each reply ends with CR LF, as many instruments' do.
     Session(QTcpSocket *socket, quint32 seed, std::chrono::milliseconds replyDelay = {},
-            QObject *parent = nullptr);
+            bool crLf = false, QObject *parent = nullptr);
 
     // "address:port", with brackets around an IPv6 address.
     static QString nameOf(const QHostAddress &address, quint16 port);
@@ -38,7 +39,7 @@ signals:
     // The line as received, without its LF.
     void lineReceived(const QByteArray &line);
     void lineDiscarded();
-    // The reply as written, without its LF.
+    // The reply as written, without its LF (a CR before it stays).
     void replySent(const QByteArray &reply);
     void serviceRequested(quint8 statusByte, const QHostAddress &peer);
     void readingPaused();
@@ -75,6 +76,7 @@ private:
         QByteArray reply;
     };
     std::chrono::milliseconds delay{0};
+    bool crLfReplies = false;
     // Replies in the order they were made, each due delay after its command.
     std::deque<HeldReply> heldReplies;
     qint64 heldBytes = 0;

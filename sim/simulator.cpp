@@ -39,6 +39,14 @@ quint16 Simulator::serviceRequestPort() const {
     return srqPort;
 }
 
+void Simulator::setServiceRequestsSent(bool sent) {
+    serviceRequestsSent = sent;
+}
+
+void Simulator::setCrLfReplies(bool crLf) {
+    crLfReplies = crLf;
+}
+
 void Simulator::setReplyDelay(std::chrono::milliseconds replyDelay) {
     delay = replyDelay;
 }
@@ -62,7 +70,8 @@ void Simulator::acceptConnections() {
 
 // Seeds follow the order of connections, so runs repeat their readings.
 void Simulator::startSession(QTcpSocket *socket) {
-    auto session = new Session(socket, Instrument::DefaultSeed + sessionsStarted++, delay, this);
+    auto session =
+        new Session(socket, Instrument::DefaultSeed + sessionsStarted++, delay, crLfReplies, this);
     ++openSessions;
     connect(session, &Session::lineReceived, this, &Simulator::lineReceived);
     connect(session, &Session::lineDiscarded, this, &Simulator::lineDiscarded);
@@ -88,6 +97,10 @@ void Simulator::endSession() {
 
 // Only ever to the client whose commands raised the request.
 void Simulator::sendServiceRequest(quint8 statusByte, const QHostAddress &peer) {
+    if (!serviceRequestsSent) {
+        emit serviceRequestWithheld(statusByte, Session::nameOf(peer, srqPort));
+        return;
+    }
     QByteArray datagram;
     datagram += Vexa::ServiceRequestMarker;
     datagram += char(statusByte);

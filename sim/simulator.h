@@ -33,6 +33,13 @@ public:
     // Service requests go to this UDP port of the client that caused them.
     void setServiceRequestPort(quint16 port);
     quint16 serviceRequestPort() const;
+    // Off, none is sent, as behind a firewall that drops them; each one
+    // withheld is still told by serviceRequestWithheld().
+    void setServiceRequestsSent(bool sent);
+
+    // Replies end with CR LF rather than LF, as many instruments' do; for
+    // connections that start afterwards.
+    void setCrLfReplies(bool crLf);
 
     // Every reply is held this long before it is written; for connections
     // that start afterwards.
@@ -52,6 +59,7 @@ signals:
     // A reply, without its LF.
     void replySent(const QByteArray &reply);
     void serviceRequestSent(quint8 statusByte, const QString &destination);
+    void serviceRequestWithheld(quint8 statusByte, const QString &destination);
     // A client left so many replies unread that its commands wait.
     void readingPaused();
     void readingResumed();
@@ -66,6 +74,8 @@ private:
     QTcpServer *server = nullptr;
     QUdpSocket *serviceRequestSocket = nullptr;
     quint16 srqPort = Vexa::Port;
+    bool serviceRequestsSent = true;
+    bool crLfReplies = false;
     std::chrono::milliseconds delay{0};
     int openSessions = 0;
     quint32 sessionsStarted = 0;

@@ -15,6 +15,7 @@ TrafficLog::TrafficLog(Simulator *simulator, QIODevice *output, QObject *parent)
     connect(simulator, &Simulator::lineDiscarded, this, &TrafficLog::logDiscarded);
     connect(simulator, &Simulator::replySent, this, &TrafficLog::logSent);
     connect(simulator, &Simulator::serviceRequestSent, this, &TrafficLog::logServiceRequest);
+    connect(simulator, &Simulator::serviceRequestWithheld, this, &TrafficLog::logWithheldRequest);
     connect(simulator, &Simulator::readingPaused, this, &TrafficLog::logPaused);
     connect(simulator, &Simulator::readingResumed, this, &TrafficLog::logResumed);
 }
@@ -69,6 +70,11 @@ void TrafficLog::logSent(const QByteArray &reply) {
 
 void TrafficLog::logServiceRequest(quint8 statusByte, const QString &destination) {
     write('!', QByteArray::number(statusByte) + ' ' + destination.toLatin1());
+}
+
+void TrafficLog::logWithheldRequest(quint8 statusByte, const QString &destination) {
+    write('#', "withheld a service request with status byte " + QByteArray::number(statusByte) +
+                   " for " + destination.toLatin1());
 }
 
 void TrafficLog::logPaused() {

@@ -4,7 +4,8 @@
 //   + peer     a session opened        - peer     it closed
 //   < line     a line received         > reply    a reply sent
 //   ! sb dest  a service request with status byte sb sent to dest
-//   # text     anything else (refused connections, dropped lines, pauses)
+//   # text     anything else (refused connections, dropped lines, pauses,
+//              service requests withheld)
 // Control bytes, bytes above 0x7e and the backslash appear as \n, \r, \t,
 // \\ or \xhh, so every entry stays on one line.
 
@@ -30,6 +31,7 @@ private:
     void logDiscarded();
     void logSent(const QByteArray &reply);
     void logServiceRequest(quint8 statusByte, const QString &destination);
+    void logWithheldRequest(quint8 statusByte, const QString &destination);
     void logPaused();
     void logResumed();
 

@@ -84,7 +84,11 @@ std::variant<StartOptions, EarlyExit> readCommandLine(const QStringList &argumen
         tr("Receive service requests on UDP <port>, 0 to 65535 (default %1); 0 receives none.")
             .arg(Vexa::Port),
         QStringLiteral("port"));
-    parser.addOptions({port, serviceRequestPort});
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        tr("Writes what goes over the wire on stderr, one line per event: each command line "
+           "sent, each arrival, each service-request datagram, the link's start and end."));
+    parser.addOptions({port, serviceRequestPort, trace});
 
     // parse(), not process(): an unknown argument is ignored, not refused.
     parser.parse(arguments);
@@ -95,6 +99,7 @@ std::variant<StartOptions, EarlyExit> readCommandLine(const QStringList &argumen
                          QCoreApplication::applicationVersion() + u'\n'};
 
     StartOptions start;
+    start.trace = parser.isSet(trace);
     if (const std::optional<QString> refusal = readPort(parser, port, 1, start.instrumentPort))
         return refused(*refusal);
     quint16 listenPort = Vexa::Port;

@@ -14,6 +14,8 @@ struct StartOptions {
     quint16 instrumentPort = Vexa::Port;
     // The UDP port service requests are received on; none binds no port.
     std::optional<quint16> serviceRequestPort = Vexa::Port;
+    // What goes over the wire is written on stderr, one line per event.
+    bool trace = false;
 };
 
 // The program ends before it starts: it shows the text (the help, the

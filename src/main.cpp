@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "trace.h"
 #include "vexaeth.h"
 
 #include <QApplication>
@@ -59,6 +60,10 @@ int main(int argc, char *argv[]) {
 
     // Not an early exit, so what to start with (get_if, as std::get could throw).
     const StartOptions &options = *std::get_if<StartOptions>(&commandLine);
+    // Where Qt sends a GUI program's messages: stderr, or on Windows the
+    // debugger's output unless QT_FORCE_STDERR_LOGGING=1.
+    if (options.trace)
+        Trace::switchOn();
     VexaEth window(options.instrumentPort, options.serviceRequestPort);
     window.show();
     return QApplication::exec();

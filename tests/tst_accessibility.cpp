@@ -31,6 +31,7 @@ private slots:
     void answerExposesAllItHolds();
     void answerReadsLongReply_data();
     void answerReadsLongReply();
+    void answerReadsControlPictures();
     void answerFindsBoundariesAsQtDoes_data();
     void answerFindsBoundariesAsQtDoes();
     void answerAnnouncesOncePerFrame();
@@ -306,8 +307,8 @@ void TestAccessibility::answerReadsLongReply_data() {
     QTest::newRow("nothing") << 500 << 500;
 }
 
-// A long reply reads whole and in any range, as the box draws it: each LF
-// as "<LF>", tabs and CRs as the spaces shown.
+// A long reply reads whole and in any range, as the box shows it: each LF
+// as "<LF>", tabs and CRs as their control pictures.
 void TestAccessibility::answerReadsLongReply() {
     QFETCH(int, start);
     QFETCH(int, end);
@@ -325,6 +326,33 @@ void TestAccessibility::answerReadsLongReply() {
     const int from = start < 0 ? count + start : start;
     const int to = end <= 0 ? count + end : end;
     QCOMPARE(text->text(from, to), whole.mid(from, to - from));
+}
+
+// A control character reads as its control picture, one character for the
+// one the box holds, so that offsets agree with what is drawn; a C1 control
+// as it is. Announced the same way.
+void TestAccessibility::answerReadsControlPictures() {
+    const QByteArray reply("MANUFACTURE,INSTR2013,0,01-02\r\n\x1b[0m\x7f\x85.");
+    const QString expected = QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\u240d<LF>\u241b[0m"
+                                            "\u2421\u0085.");
+    QAccessibleTextInterface *text = receive(reply);
+    QVERIFY(text);
+    QCOMPARE(accessible("ReceiveData")->text(QAccessible::Value), expected);
+    QCOMPARE(text->characterCount(), expected.size());
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    const int carriageReturn = int(expected.indexOf(u'\u240d'));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(carriageReturn, QAccessible::CharBoundary, &start, &end),
+             QStringLiteral("\u240d"));
+    QCOMPARE(start, carriageReturn);
+    QCOMPARE(end, carriageReturn + 1);
+
+    QVERIFY(appendAndAwait(answer(), QStringLiteral("end")));
+    QString announced;
+    for (const Announcement &change : textChangesOf(answer()))
+        announced += change.inserted;
+    QCOMPARE(announced, expected + QStringLiteral("end"));
 }
 
 // Rows give the side of the offset and the offsets, counted from the end
@@ -551,13 +579,22 @@ void TestAccessibility::stateLabelDescribesWhy() {
                               QStringLiteral("Closed by the instrument"), Patience);
 }
 
-// Rows give the reply and whether it overflows the box.
+// Rows give the reply, whether it overflows the box, and how it reads.
 void TestAccessibility::answerPlacesDrawnCharacters_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<bool>("overflows");
+    QTest::addColumn<QString>("read");
 
-    QTest::newRow("one reading") << QStringLiteral("+2.301E+02<LF>") << false;
-    QTest::newRow("more than fits") << QString(400, u'7') + QStringLiteral("1.5<LF>") << true;
+    QTest::newRow("one reading") << QStringLiteral("+2.301E+02<LF>") << false
+                                 << QStringLiteral("+2.301E+02<LF>");
+    QTest::newRow("more than fits") << QString(400, u'7') + QStringLiteral("1.5<LF>") << true
+                                    << QString(400, u'7') + QStringLiteral("1.5<LF>");
+    // Each control character has the place of the box it is drawn as.
+    QTest::newRow("control characters") << QStringLiteral("1.23\r<LF>\x1b[0m\x85.<LF>") << false
+                                        << QStringLiteral("1.23\u240d<LF>\u241b[0m\x85.<LF>");
+    QTest::newRow("more control characters than fit")
+        << QString(100, QChar(0x1b)) + QStringLiteral("1.5\r<LF>") << true
+        << QString(100, QChar(0x241b)) + QStringLiteral("1.5\u240d<LF>");
 }
 
 // Screen readers place the text by its characters: each drawn one lies in
@@ -566,6 +603,7 @@ void TestAccessibility::answerPlacesDrawnCharacters_data() {
 void TestAccessibility::answerPlacesDrawnCharacters() {
     QFETCH(QString, reply);
     QFETCH(bool, overflows);
+    QFETCH(QString, read);
 
     answer()->append(reply);
     QAccessibleInterface *box = accessible("ReceiveData");
@@ -576,7 +614,7 @@ void TestAccessibility::answerPlacesDrawnCharacters() {
     const QString line = text->textAtOffset(0, QAccessible::LineBoundary, &lineStart, &lineEnd);
     QCOMPARE(lineEnd, count);
     QCOMPARE(lineStart == 0, !overflows);
-    QCOMPARE(line, reply.mid(lineStart));
+    QCOMPARE(line, read.mid(lineStart));
     QVERIFY(line.endsWith(QStringLiteral("<LF>")));
     if (overflows)
         QVERIFY(text->characterRect(0).isEmpty());
@@ -643,6 +681,13 @@ void TestAccessibility::repliesAreToldAsNotifications_data() {
         << QStringLiteral("MORVANE,VEXA-ETH,0,1.0");
     QTest::newRow("a long line, cut") << QByteArray("SendTCPSingle") << QByteArray(300, '7') + "\n"
                                       << QString(100, u'7') + QChar(0x2026);
+    // A control picture is skipped by speech synthesizers: its name follows it.
+    QTest::newRow("a reply ended by CR LF")
+        << QByteArray("SendTCPSingle") << QByteArray("MANUFACTURE,INSTR2013,0,01-02\r\n")
+        << QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\u240d carriage return");
+    QTest::newRow("control characters inside")
+        << QByteArray("SendTCPSingle") << QByteArray("1\t2\x1b[0m\x7f\n")
+        << QStringLiteral("1\u2409 horizontal tab 2\u241b escape [0m\u2421 delete");
     QTest::newRow("a run's count")
         << QByteArray("SendTCPMultiple") << QByteArray("230.1\n1.5\n345.2\n")
         << QStringLiteral("3 replies");

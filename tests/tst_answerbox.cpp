@@ -1,8 +1,11 @@
-// The Answer box keeps the newest text, exactly, and shows its end.
+// The Answer box keeps the newest text, exactly, and shows its end, with
+// control characters drawn as boxes holding their names.
 
 #include "answerbox.h"
+#include "controlnames.h"
 
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,9 +16,12 @@ private slots:
     void keepsNewestCharacters_data();
     void keepsNewestCharacters();
     void clearForgetsEverything();
+    void showsNewestTail_data();
     void showsNewestTail();
     void repaintsAfterAppend();
-    void drawsControlCharactersAsSpaces();
+    void readsControlCharactersAsPictures_data();
+    void readsControlCharactersAsPictures();
+    void drawsControlCharactersAsBoxes();
     void reportsChangesOncePerFrame_data();
     void reportsChangesOncePerFrame();
 };
@@ -48,6 +54,56 @@ QImage paintedNow(QWidget &widget) {
         ->grab(areaInWindow(widget))
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// Inside the panel's frame, where only text is drawn.
+QImage inside(AnswerBox &box) {
+    return picture(box)
+        .copy(box.rect().adjusted(4, 4, -4, -4))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The longest stretch of one row drawn solid in the ink colour, as a rect
+// one pixel high: the top of a control character's box. Text at the box's
+// size has no stroke half as long.
+QRect longestInkRun(const QImage &image, QRgb ink) {
+    QRect longest;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && image.pixel(end, y) == ink)
+                ++end;
+            if (end - x > longest.width())
+                longest = QRect(x, y, end - x, 1);
+            x = end + 1;
+        }
+    }
+    return longest;
+}
+
+// The columns holding anything but the paper colour.
+std::pair<int, int> inkedColumns(const QImage &image, QRgb paper) {
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != paper) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Every code the box draws as a box: the C0 controls, DEL and the C1 controls.
+QList<char16_t> boxedCodes() {
+    QList<char16_t> codes;
+    for (char16_t code = 0; code <= 0x9f; ++code) {
+        if (code < 0x20 || code >= 0x7f)
+            codes.append(code);
+    }
+    return codes;
 }
 
 // What the window system was last given of the box.
@@ -112,19 +168,39 @@ void TestAnswerBox::clearForgetsEverything() {
     QCOMPARE(box.text(), QStringLiteral("OK<LF>"));
 }
 
+// Rows give what fills the box between its head and its tail.
+void TestAnswerBox::showsNewestTail_data() {
+    QTest::addColumn<QString>("filler");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("otherTail");
+
+    QTest::newRow("text") << QString(5000, u'-') << QStringLiteral("+1.234E+00<LF>")
+                          << QStringLiteral("VEXA,ETH,1.0<LF>");
+    // Boxes are wider than letters, and the whole tail must still fit.
+    QTest::newRow("control characters")
+        << QString(5000, QChar(0x1b)) << QStringLiteral("+1.234E+00\r<LF>")
+        << QStringLiteral("+1.234E+00\x01<LF>");
+    QTest::newRow("text after control characters")
+        << QString(5000, QChar(0x85)) << QStringLiteral("+1.234E+00,+5.002E+00,+2.301E+02<LF>")
+        << QStringLiteral("+1.234E+00,+5.002E+00,+2.301E+03<LF>");
+}
+
 // Two boxes with different heads and the same tail look alike; a different
 // tail looks different. So the box shows the newest text, not the oldest.
 void TestAnswerBox::showsNewestTail() {
-    const QString filler = QString(5000, u'-');
+    QFETCH(QString, filler);
+    QFETCH(QString, tail);
+    QFETCH(QString, otherTail);
+
     AnswerBox first;
     AnswerBox second;
     AnswerBox third;
     AnswerBox empty;
     for (AnswerBox *box : {&first, &second, &third, &empty})
         box->resize(300, 25);
-    first.append(QStringLiteral("HEAD ONE") + filler + QStringLiteral("+1.234E+00<LF>"));
-    second.append(QStringLiteral("OTHER START") + filler + QStringLiteral("+1.234E+00<LF>"));
-    third.append(QStringLiteral("HEAD ONE") + filler + QStringLiteral("VEXA,ETH,1.0<LF>"));
+    first.append(QStringLiteral("HEAD ONE") + filler + tail);
+    second.append(QStringLiteral("OTHER START") + filler + tail);
+    third.append(QStringLiteral("HEAD ONE") + filler + otherTail);
 
     const QImage shown = picture(first);
     QCOMPARE(picture(second), shown);
@@ -151,13 +227,76 @@ void TestAnswerBox::repaintsAfterAppend() {
     QTRY_COMPARE(onScreen(*box), newest);
 }
 
-void TestAnswerBox::drawsControlCharactersAsSpaces() {
+// Rows give what the box holds and what screen readers and the clipboard
+// get of it: one character for one, so that offsets agree.
+void TestAnswerBox::readsControlCharactersAsPictures_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("read");
+
+    for (char16_t code = 0; code < 0x20; ++code) {
+        QTest::newRow(Vexa::controlName(code).data())
+            << QString(QChar(code)) << QString(QChar(0x2400 + code));
+    }
+    QTest::newRow("DEL") << QStringLiteral("\x7f") << QStringLiteral("\u2421");
+    // The C1 controls are drawn as boxes too, but read as they are.
+    for (char16_t code = 0x80; code < 0xa0; ++code) {
+        QTest::addRow("x%X", unsigned(code)) << QString(QChar(code)) << QString(QChar(code));
+    }
+    QTest::newRow("printable") << QStringLiteral(" ~\u00a0\u00ff")
+                               << QStringLiteral(" ~\u00a0\u00ff");
+    QTest::newRow("a reply ended by CR LF")
+        << QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\r<LF>")
+        << QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\u240d<LF>");
+    QTest::newRow("mixed") << QStringLiteral("A\tB\rC") + QChar(0) + QStringLiteral("D\x85<LF>")
+                           << QStringLiteral("A\u2409B\u240dC\u2400D\x85<LF>");
+}
+
+void TestAnswerBox::readsControlCharactersAsPictures() {
+    QFETCH(QString, held);
+    QFETCH(QString, read);
+
     AnswerBox box;
-    box.append(QStringLiteral("A\tB\rC") + QChar(0) + QStringLiteral("D<LF>"));
-    QCOMPARE(box.drawnText(), QStringLiteral("A B C D<LF>"));
-    QCOMPARE(box.drawnText(2, 5), QStringLiteral("B C D"));
-    QCOMPARE(box.drawnText(9, 100), QStringLiteral("F>"));
-    QCOMPARE(box.text().size(), box.drawnText().size());
+    box.append(held);
+    QCOMPARE(box.text(), held);
+    QCOMPARE(box.drawnText(), read);
+    for (qsizetype from = 0; from < held.size(); ++from)
+        QCOMPARE(box.drawnText(from, 3), read.mid(from, 3));
+    QCOMPARE(box.drawnText(held.size() - 1, 100), read.right(1));
+}
+
+// Each control character is drawn as a solid box in the text's colour,
+// between the text before it and the text after it, and each with a name
+// of its own.
+void TestAnswerBox::drawsControlCharactersAsBoxes() {
+    AnswerBox box;
+    box.resize(300, 25);
+    const QRgb paper = box.palette().color(QPalette::Active, QPalette::Base).rgb();
+    const QRgb ink = box.palette().color(QPalette::Active, QPalette::Text).rgb();
+    box.append(QStringLiteral("ab"));
+    const QImage before = inside(box);
+    QVERIFY(longestInkRun(before, ink).width() < 6);
+    const int beforeEnds = inkedColumns(before, paper).second;
+    box.clear();
+    box.append(QStringLiteral("ab cd"));
+    QVERIFY(longestInkRun(inside(box), ink).width() < 6);
+
+    QSet<QByteArray> seen;
+    for (const char16_t code : boxedCodes()) {
+        box.clear();
+        box.append(QStringLiteral("ab") + QChar(code) + QStringLiteral("cd"));
+        const QImage drawn = inside(box);
+        const QRect top = longestInkRun(drawn, ink);
+        const QByteArray name = QString::number(code, 16).toLatin1();
+        QVERIFY2(top.width() >= 8, name.constData());
+        QVERIFY2(top.left() > beforeEnds, name.constData());
+        QVERIFY2(inkedColumns(drawn, paper).second > top.right() + 3, name.constData());
+        // The box's own pixels, which its name alone makes different.
+        const QImage boxed = drawn.copy(top.left(), 0, top.width(), drawn.height());
+        seen.insert(
+            QByteArray(reinterpret_cast<const char *>(boxed.constBits()), boxed.sizeInBytes()) +
+            QByteArray::number(top.width()));
+    }
+    QCOMPARE(seen.size(), boxedCodes().size());
 }
 
 // Rows give what the last report left in the box, then what happens
@@ -172,7 +311,7 @@ void TestAnswerBox::reportsChangesOncePerFrame_data() {
     QTest::newRow("appends") << QString() << QStringList{"+abc", "+de"} << qsizetype(5)
                              << QString();
     QTest::newRow("a clear, as drawn") << QStringLiteral("old\t") << QStringList{"clear"}
-                                       << qsizetype(0) << QStringLiteral("old ");
+                                       << qsizetype(0) << QStringLiteral("old\u2409");
     QTest::newRow("a clear and a reply") << QStringLiteral("old") << QStringList{"clear", "+new"}
                                          << qsizetype(3) << QStringLiteral("old");
     QTest::newRow("only the reported text is removed")

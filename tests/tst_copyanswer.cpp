@@ -22,6 +22,7 @@ private slots:
     void copiesFromMenu();
     void copiesFromShortcut_data();
     void copiesFromShortcut();
+    void copiesControlPictures();
     void menuItemDisabledWhileEmpty();
     void menuOnlyOverTheBox();
 
@@ -157,6 +158,17 @@ void TestCopyAnswer::copiesFromShortcut() {
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawnAnswer(reply), Patience);
     // The keys went to the shortcut, not into the focused box.
     QCOMPARE(fixture->edit("Senddata")->text(), typedBefore);
+}
+
+// What a paste into a bug report shows of a reply ended by CR LF, and of
+// other control characters: their control pictures; a C1 control as it is.
+void TestCopyAnswer::copiesControlPictures() {
+    QVERIFY(receive(QByteArrayLiteral("MANUFACTURE,INSTR2013,0,01-02\r\n\x00\t\x7f\x9b")));
+    QTest::keyClick(fixture->edit("Senddata"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->text(),
+        QStringLiteral("MANUFACTURE,INSTR2013,0,01-02\u240d<LF>\u2400\u2409\u2421\u009b"),
+        Patience);
 }
 
 // Nothing to copy before a reply and after Send single clears the box; the

@@ -5,6 +5,8 @@
 #include "simulator.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
@@ -16,10 +18,22 @@
 
 namespace {
 
+constexpr int Patience = 10000; // ms
 constexpr char Notice[] = "SRQ received!";
 
 QByteArray request(quint8 statusByte) {
     return QByteArray(1, Vexa::ServiceRequestMarker) + char(statusByte);
+}
+
+QString silenceHint(const char *wait, quint16 port) {
+    return QStringLiteral("No service request arrived within %1 s of Force SRQ. Is UDP port %2 "
+                          "blocked, for instance by a firewall?")
+        .arg(QLatin1String(wait))
+        .arg(port);
+}
+
+QString description(QWidget *widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
 QMessageBox *shownNotice(const QWidget &window) {
@@ -57,6 +71,8 @@ private slots:
     void forceSrqDisabledUntilClearError();
     void forceSrqEnabledAgainByNewConnection();
     void fullLoopAgainstSimulator();
+    void silenceExplained();
+    void requestInTimeExplainsNothing();
     void bindFailure();
     void noPortAsked();
 
@@ -355,6 +371,70 @@ void TestServiceRequest::fullLoopAgainstSimulator() {
     QCOMPARE(requests.size(), 2);
 }
 
+// An instrument whose requests never arrive, as behind a firewall: 2 s
+// after Force SRQ the STB Register box says why that may be, and once, on
+// stderr. Clear Error leaves that; the next request clears it.
+void TestServiceRequest::silenceExplained() {
+    Simulator sim;
+    QVERIFY2(sim.listen(QHostAddress::LocalHost, 0), qPrintable(sim.errorString()));
+    sim.setServiceRequestsSent(false);
+    QSignalSpy withheld(&sim, &Simulator::serviceRequestWithheld);
+    WindowFixture f(sim.serverPort());
+    sim.setServiceRequestPort(f.window.serviceRequestPort());
+    QVERIFY(f.connectToLoopback());
+    QLineEdit *stb = f.edit("STBRegBox");
+    const QString hint = silenceHint("2", f.window.serviceRequestPort());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(hint));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No service request")));
+
+    QElapsedTimer sinceClick;
+    f.click("ForceInt");
+    sinceClick.start();
+    QVERIFY(withheld.wait(Patience));
+    QCOMPARE(stb->toolTip(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(stb->toolTip(), hint, Patience);
+    QVERIFY(sinceClick.elapsed() >= 2000);
+    QCOMPARE(description(stb), hint);
+    QVERIFY(shownNotices(f.window).isEmpty());
+    QVERIFY(!f.button("ForceInt")->isEnabled());
+
+    f.click("ClearError");
+    QTRY_VERIFY_WITH_TIMEOUT(f.answer()->text().startsWith(QLatin1String("-113")), Patience);
+    QCOMPARE(stb->toolTip(), hint);
+
+    // A datagram that is no request changes nothing; a request clears the hint.
+    auto *udp = f.window.findChild<UdpLink *>(QStringLiteral("vexa_eth_udp"));
+    QSignalSpy datagrams(udp, &UdpLink::dataArrival);
+    QVERIFY(send(f, QByteArray("\x02\x44")));
+    QVERIFY(datagrams.wait(Patience));
+    QCOMPARE(stb->toolTip(), hint);
+    QVERIFY(send(f, request(68)));
+    QTRY_COMPARE_WITH_TIMEOUT(stb->text(), QStringLiteral("68"), Patience);
+    QCOMPARE(stb->toolTip(), QString());
+    QCOMPARE(description(stb), QString());
+    QCOMPARE(dismissNotices(f.window), 1);
+}
+
+// A request within the wait leaves nothing to explain, nor does a Force SRQ
+// that found no connection to go out on.
+void TestServiceRequest::requestInTimeExplainsNothing() {
+    Simulator sim;
+    QVERIFY2(sim.listen(QHostAddress::LocalHost, 0), qPrintable(sim.errorString()));
+    // Long enough for a loaded machine: only the request may stop the watch.
+    WindowFixture f(sim.serverPort(), 0, {}, std::chrono::minutes(5));
+    sim.setServiceRequestPort(f.window.serviceRequestPort());
+    auto *watch = f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"));
+    QVERIFY(watch);
+    QVERIFY(f.connectToLoopback());
+
+    f.click("ForceInt");
+    QVERIFY(watch->isActive());
+    QTRY_COMPARE(f.edit("STBRegBox")->text(), QStringLiteral("68"));
+    QVERIFY(!watch->isActive());
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), QString());
+    QCOMPARE(dismissNotices(f.window), 1);
+}
+
 void TestServiceRequest::bindFailure() {
     QUdpSocket occupant;
     QVERIFY2(occupant.bind(QHostAddress::Any, 0), qPrintable(occupant.errorString()));
@@ -380,6 +460,14 @@ void TestServiceRequest::bindFailure() {
     f.click("SendTCPSingle");
     QTRY_COMPARE(peer.lines(), QList<QByteArray>{"*idn?"});
     QTRY_VERIFY(f.button("SendTCPSingle")->isEnabled());
+
+    // No request can come, and the reason stays the failure's.
+    const QString reason = f.edit("STBRegBox")->toolTip();
+    QVERIFY(reason.contains(QString::number(taken)));
+    f.click("ForceInt");
+    QTRY_COMPARE(peer.lines().size(), 2);
+    QVERIFY(!f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"))->isActive());
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), reason);
 }
 
 // The operator asked for no port (--srq-port 0): none is bound, nothing is
@@ -410,6 +498,9 @@ void TestServiceRequest::noPortAsked() {
     f.click("ForceInt");
     QTRY_COMPARE(peer.lines().size(), 2);
     QVERIFY(f.window.findChildren<QMessageBox *>().isEmpty());
+    // No request can come, and the tooltip keeps saying why.
+    QVERIFY(!f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"))->isActive());
+    QCOMPARE(stb->toolTip(), QStringLiteral("Service requests are not received: --srq-port 0"));
 }
 
 QTEST_MAIN(TestServiceRequest)

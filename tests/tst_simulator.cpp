@@ -51,9 +51,11 @@ private slots:
     void answersAQuery();
     void answersAClientThatHalfCloses();
     void holdsRepliesForTheReplyDelay();
+    void endsRepliesWithCrLf();
     void framesLinesAcrossWrites_data();
     void framesLinesAcrossWrites();
     void sendsServiceRequestToThePeer();
+    void withholdsServiceRequests();
     void limitsLineLength_data();
     void limitsLineLength();
     void keepsClientsApart();
@@ -67,6 +69,8 @@ private slots:
 
 private:
     bool connectClient(QTcpSocket &socket);
+    // Binds the controller, as the client's machine, for the simulator's service requests.
+    bool receiveRequestsOn(QUdpSocket &controller);
 
     std::unique_ptr<Simulator> simulator;
     QTcpSocket client;
@@ -82,6 +86,13 @@ void TestSimulator::init() {
 void TestSimulator::cleanup() {
     client.abort();
     simulator.reset();
+}
+
+bool TestSimulator::receiveRequestsOn(QUdpSocket &controller) {
+    if (!controller.bind(QHostAddress::LocalHost, 0))
+        return false;
+    simulator->setServiceRequestPort(controller.localPort());
+    return true;
 }
 
 bool TestSimulator::connectClient(QTcpSocket &socket) {
@@ -154,11 +165,23 @@ void TestSimulator::framesLinesAcrossWrites() {
     QCOMPARE(receive(client, replies.size()), replies);
 }
 
+// As many instruments' replies end; for connections made afterwards, so
+// the one made before keeps its LF.
+void TestSimulator::endsRepliesWithCrLf() {
+    simulator->setCrLfReplies(true);
+    QTcpSocket crLfClient;
+    QVERIFY(connectClient(crLfClient));
+    crLfClient.write("*idn?\n*opc?;*opc?\n");
+    const QByteArray replies = identity().chopped(1) + "\r\n1;1\r\n";
+    QCOMPARE(receive(crLfClient, replies.size()), replies);
+    client.write("*opc?\n");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
+}
+
 // A request for every new reason, none while the reason stays.
 void TestSimulator::sendsServiceRequestToThePeer() {
     QUdpSocket controller;
-    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    simulator->setServiceRequestPort(controller.localPort());
+    QVERIFY(receiveRequestsOn(controller));
     QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
 
     client.write("*SRE 4 ; typingerror\n");
@@ -178,6 +201,30 @@ void TestSimulator::sendsServiceRequestToThePeer() {
     QCOMPARE(sent.count(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(controller.hasPendingDatagrams(), Timeout);
     QCOMPARE(controller.receiveDatagram().data(), QByteArray("\x01\x44", 2));
+}
+
+// As behind a firewall that drops them: no datagram leaves, and the log
+// says which request was withheld.
+void TestSimulator::withholdsServiceRequests() {
+    QBuffer log;
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    const TrafficLog trafficLog(simulator.get(), &log);
+    QUdpSocket controller;
+    QVERIFY(receiveRequestsOn(controller));
+    simulator->setServiceRequestsSent(false);
+    QSignalSpy sent(simulator.get(), &Simulator::serviceRequestSent);
+    QSignalSpy withheld(simulator.get(), &Simulator::serviceRequestWithheld);
+
+    // The request would have left before the reply to *opc? is written.
+    client.write("*SRE 4 ; typingerror\n*opc?\n");
+    QCOMPARE(receive(client, 2), QByteArray("1\n"));
+    QCOMPARE(withheld.count(), 1);
+    QCOMPARE(withheld.at(0).at(0).value<quint8>(), quint8(68));
+    QCOMPARE(sent.count(), 0);
+    QVERIFY(!controller.hasPendingDatagrams());
+    QVERIFY(
+        log.data().contains("\n# withheld a service request with status byte 68 for 127.0.0.1:" +
+                            QByteArray::number(controller.localPort()) + '\n'));
 }
 
 // The line is followed by "syst:err?" in the same write.
@@ -297,8 +344,7 @@ void TestSimulator::logsEachLine() {
     QVERIFY(log.open(QIODevice::WriteOnly));
     const TrafficLog trafficLog(simulator.get(), &log);
     QUdpSocket controller;
-    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
-    simulator->setServiceRequestPort(controller.localPort());
+    QVERIFY(receiveRequestsOn(controller));
 
     // A logged of its own, so that the log starts with its session.
     QTcpSocket logged;

@@ -1,5 +1,6 @@
 #include "tcplink.h"
 #include "deadlinkdetection.h"
+#include "trace.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -45,11 +46,19 @@ TcpLink::~TcpLink() {
 void TcpLink::connectToRemoteHost() {
     close();
     lossError = QAbstractSocket::RemoteHostClosedError;
+    tracedPeer = Trace::endpoint(host, port);
+    Trace::event(Trace::Mark::Opening, tracedPeer, QStringLiteral("connecting"));
     connectLimit.start();
     socket.connectToHost(host, port);
 }
 
 void TcpLink::close() {
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        Trace::event(Trace::Mark::Ending, tracedPeer, QStringLiteral("closed"));
+    drop();
+}
+
+void TcpLink::drop() {
     connectLimit.stop();
     failureReport.stop();
     // abort() emits disconnected() at once; that is our own close, not the peer's.
@@ -74,11 +83,15 @@ bool TcpLink::sendData(const QByteArray &line) {
         return false;
     bytesQueued += line.size();
     sendEnds.push_back(bytesQueued);
+    Trace::bytes(Trace::Mark::Sent, tracedPeer, line);
     return true;
 }
 
 QByteArray TcpLink::getData() {
-    return socket.readAll();
+    QByteArray data = socket.readAll();
+    if (!data.isEmpty())
+        Trace::bytes(Trace::Mark::Received, tracedPeer, data);
+    return data;
 }
 
 void TcpLink::reportConnected() {
@@ -91,6 +104,10 @@ void TcpLink::reportConnected() {
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     if (!DeadLinkDetection::apply(socket.socketDescriptor(), timing))
         qCWarning(lcDeadLink, "TcpLink: a dead link will not be noticed soon on this system");
+    tracedPeer = Trace::endpoint(socket.peerAddress(), socket.peerPort());
+    Trace::event(Trace::Mark::Opening, tracedPeer,
+                 QLatin1String("connected from ") +
+                     Trace::endpoint(socket.localAddress(), socket.localPort()));
     emit connected();
 }
 
@@ -120,13 +137,15 @@ void TcpLink::noteError(QAbstractSocket::SocketError error) {
 }
 
 void TcpLink::reportConnectFailure() {
+    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("failed: ") + failureReason);
     emit connectFailed(failureReason);
 }
 
 void TcpLink::giveUpAttempt() {
     const QString reason =
         tr("No answer from %1 within %2").arg(target(), seconds(timing.connectLimit));
-    close();
+    drop();
+    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("failed: ") + reason);
     emit connectFailed(reason);
 }
 
@@ -145,6 +164,7 @@ void TcpLink::reportPeerClose() {
         cause = tr("Connection lost: %1").arg(socket.errorString());
         break;
     }
+    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("lost: ") + cause);
     emit closed(cause);
 }
 

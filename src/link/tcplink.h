@@ -83,11 +83,15 @@ private:
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
     void forgetSends();
+    // close() without a word in the trace, for an attempt that is given up.
+    void drop();
 
     // A child, so that tools and tests can find it and see its state.
     QTcpSocket socket{this};
     QString host = QStringLiteral("0.0.0.0");
     quint16 port;
+    // "127.0.0.1:8462" in the trace: the host as given, once connected the peer.
+    QString tracedPeer;
     LinkTiming timing;
     // Runs from the start of an attempt until it connects or fails.
     QTimer connectLimit{this};

@@ -1,4 +1,5 @@
 #include "answerbox.h"
+#include "controlnames.h"
 
 #include <QMetaMethod>
 #include <QPainter>
@@ -7,11 +8,41 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
 constexpr int FrameInterval = 16;   // ms, one frame at 60 Hz
 constexpr int HorizontalMargin = 2; // as QLineEdit
+
+// A control character's box: its name in the box's font at three quarters
+// of its size, with a little padding, and a pixel's gap to its neighbours.
+constexpr qreal LabelScale = 0.75;
+constexpr qreal SmallestLabel = 6; // pt
+constexpr int LabelPadding = 2;    // px, left and right of the name
+constexpr int LabelLeading = 1;    // px, above and below it
+constexpr int BoxGap = 1;          // px, on either side of the box
+
+// The characters that the box draws as boxes: the C0 controls, DEL and the
+// C1 controls, none of which has a glyph of its own.
+bool drawnAsBox(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+}
+
+// What a box holds: NUL ... US and DEL by name, a C1 control as xNN.
+QString boxLabel(QChar c) {
+    const QLatin1StringView name = Vexa::controlName(c.unicode());
+    if (!name.isEmpty())
+        return name;
+    return u'x' + QString::number(c.unicode(), 16).toUpper();
+}
+
+// What screen readers and the clipboard get for a character: the control
+// picture of a C0 control or DEL, which survives a paste; any other as it is.
+QChar readableForm(QChar c) {
+    const char16_t picture = Vexa::controlPicture(c.unicode());
+    return picture != 0 ? QChar(picture) : c;
+}
 } // namespace
 
 AnswerBox::AnswerBox(QWidget *parent)
@@ -26,15 +57,10 @@ QString AnswerBox::text() const {
     return slice(0, held);
 }
 
-// Control characters show as spaces, as in a QLineEdit, so none is
-// narrower than a pixel; a tab too, since QPainter draws a single line's
-// tab as a space.
 QString AnswerBox::drawnText(qsizetype from, qsizetype count) const {
     QString text = slice(from, count);
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = u' ';
-    }
+    for (QChar &c : text)
+        c = readableForm(c);
     return text;
 }
 
@@ -105,24 +131,6 @@ QString AnswerBox::slice(qsizetype from, qsizetype count) const {
     return text;
 }
 
-// The newest characters that fill room pixels, as the box shows them. Only
-// these are laid out, which keeps a repaint cheap however much the box
-// holds: a first guess from the average character width, doubled while
-// it falls short. Control characters show as spaces, as in a QLineEdit,
-// so none is narrower than a pixel and room characters always suffice.
-QString AnswerBox::tailFilling(const QFontMetrics &metrics, int room, int *advance) const {
-    for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
-        QString tail = slice(held - count, count);
-        for (QChar &c : tail) {
-            if (c.unicode() < 0x20 && c != u'\t')
-                c = u' ';
-        }
-        *advance = metrics.horizontalAdvance(tail);
-        if (*advance >= room || tail.size() == held || count >= room)
-            return tail;
-    }
-}
-
 QSize AnswerBox::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     return {metrics.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * HorizontalMargin,
@@ -138,14 +146,75 @@ QStyleOptionFrame AnswerBox::panelOption() const {
     return panel;
 }
 
-AnswerBox::DrawnLine AnswerBox::drawnLine(const QFontMetrics &metrics,
-                                          const QStyleOptionFrame &panel) const {
+// The newest characters that fill the box, laid out. Only these are laid
+// out, which keeps a repaint cheap however much the box holds: a first
+// guess from the average character width, doubled while it falls short,
+// up to as many characters as the box has pixels, which fill it unless
+// some have no width at all (a soft hyphen).
+AnswerBox::DrawnLine AnswerBox::drawnLine(const QStyleOptionFrame &panel) const {
     DrawnLine line;
     line.contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     line.contents.adjust(HorizontalMargin, 0, -HorizontalMargin, 0);
-    line.text = tailFilling(metrics, line.contents.width(), &line.advance);
+    const int room = line.contents.width();
+    const QFontMetrics metrics = fontMetrics();
+    for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
+        line.text = slice(held - count, count);
+        line.pieces = layOut(line.text);
+        line.advance = line.pieces.empty() ? 0 : line.pieces.back().area.right() + 1;
+        if (line.advance >= room || line.text.size() == held || count >= room)
+            break;
+    }
     line.first = held - line.text.size();
+    const QRect &contents = line.contents;
+    for (Piece &piece : line.pieces) {
+        piece.area.translate(line.left(),
+                             contents.top() + (contents.height() - piece.area.height()) / 2);
+    }
+    line.baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
     return line;
+}
+
+// How the box draws each character, and so how wide it is: runs of plain
+// text as the font has them, and each control character as a box holding
+// its name, the gaps on either side included. The areas start at 0 and are
+// placed on the line by drawnLine().
+std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text) const {
+    const QFontMetrics metrics = fontMetrics();
+    std::vector<Piece> pieces;
+    int x = 0;
+    const auto addText = [&](qsizetype from, qsizetype to) {
+        if (to == from)
+            return;
+        const int width = metrics.horizontalAdvance(text.mid(from, to - from));
+        pieces.push_back({from, to - from, QRect(x, 0, width, metrics.height()), QString()});
+        x += width;
+    };
+    std::optional<QFontMetrics> labelMetrics; // made at the first box
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!drawnAsBox(text.at(i)))
+            continue;
+        addText(runStart, i);
+        runStart = i + 1;
+        if (!labelMetrics)
+            labelMetrics.emplace(labelFont());
+        const QString label = boxLabel(text.at(i));
+        const int width = labelMetrics->horizontalAdvance(label) + 2 * (LabelPadding + BoxGap);
+        const int height = labelMetrics->height() + 2 * LabelLeading;
+        pieces.push_back({i, 1, QRect(x, 0, width, height), label});
+        x += width;
+    }
+    addText(runStart, text.size());
+    return pieces;
+}
+
+QFont AnswerBox::labelFont() const {
+    QFont small = font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(qMax(SmallestLabel, small.pointSizeF() * LabelScale));
+    else
+        small.setPixelSize(qMax(1, qRound(small.pixelSize() * LabelScale)));
+    return small;
 }
 
 void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
@@ -153,18 +222,34 @@ void AnswerBox::paintEvent(QPaintEvent * /*event*/) {
     const QStyleOptionFrame panel = panelOption();
     painter.drawPixmap(0, 0, panelPicture(panel));
 
-    const DrawnLine line = drawnLine(painter.fontMetrics(), panel);
-    const Qt::Alignment alignment = line.overflows() ? Qt::AlignRight : Qt::AlignLeft;
-    // Display-only, yet the replies must stay readable: draw with the
-    // active text colour even while the box is disabled.
-    painter.setPen(palette().color(QPalette::Active, QPalette::Text));
+    const DrawnLine line = drawnLine(panel);
     painter.setClipRect(line.contents);
-    painter.drawText(line.contents, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                     line.text);
+    // Display-only, yet the replies must stay readable: draw with the
+    // active colours even while the box is disabled.
+    const QColor ink = palette().color(QPalette::Active, QPalette::Text);
+    painter.setPen(ink);
+    bool boxes = false;
+    for (const Piece &piece : line.pieces) {
+        boxes |= !piece.label.isEmpty();
+        if (piece.label.isEmpty())
+            painter.drawText(QPoint(piece.area.left(), line.baseline),
+                             line.text.mid(piece.from, piece.count));
+    }
+    if (!boxes)
+        return;
+    painter.setFont(labelFont());
+    painter.setPen(palette().color(QPalette::Active, QPalette::Base));
+    for (const Piece &piece : line.pieces) {
+        if (piece.label.isEmpty())
+            continue;
+        const QRect box = piece.area.adjusted(BoxGap, 0, -BoxGap, 0);
+        painter.fillRect(box, ink);
+        painter.drawText(box, Qt::AlignCenter, piece.label);
+    }
 }
 
-// The drawn line laid out as the painter lays it out, its tabs as the
-// spaces that a single line shows.
+// The drawn line's character edges: a box's cell as drawnLine() placed it,
+// and within each run of plain text the places the painter lays out.
 const AnswerBox::Geometry &AnswerBox::geometry() const {
     if (geometryCache && geometryCache->revision == revision && geometryCache->size == size() &&
         geometryCache->font == font() && geometryCache->style == style())
@@ -174,17 +259,22 @@ const AnswerBox::Geometry &AnswerBox::geometry() const {
     shape.size = size();
     shape.font = font();
     shape.style = style();
-    const QFontMetrics metrics = fontMetrics();
-    shape.line = drawnLine(metrics, panelOption());
-    QString text = shape.line.text;
-    text.replace(u'\t', u' ');
-    QTextLayout layout(text, font());
-    layout.beginLayout();
-    const QTextLine laidOut = layout.createLine();
-    layout.endLayout();
+    shape.line = drawnLine(panelOption());
+    const QString &text = shape.line.text;
     shape.edges.reserve(text.size() + 1);
-    for (int i = 0; i <= text.size(); ++i)
-        shape.edges.push_back(shape.line.left() + qRound(laidOut.cursorToX(i)));
+    for (const Piece &piece : shape.line.pieces) {
+        if (!piece.label.isEmpty()) {
+            shape.edges.push_back(piece.area.left());
+            continue;
+        }
+        QTextLayout layout(text.mid(piece.from, piece.count), font());
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        for (int i = 0; i < piece.count; ++i)
+            shape.edges.push_back(piece.area.left() + qRound(laidOut.cursorToX(i)));
+    }
+    shape.edges.push_back(shape.line.left() + shape.line.advance);
     shape.firstInView = shape.line.first + text.size();
     for (int i = 0; i < text.size(); ++i) {
         if (shape.edges[i + 1] > shape.line.contents.left()) {
@@ -192,7 +282,7 @@ const AnswerBox::Geometry &AnswerBox::geometry() const {
             break;
         }
     }
-    shape.height = metrics.height();
+    shape.height = fontMetrics().height();
     shape.top = shape.line.contents.top() + (shape.line.contents.height() - shape.height) / 2;
     geometryCache = std::move(shape);
     return *geometryCache;

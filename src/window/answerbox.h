@@ -16,6 +16,10 @@ class QStyleOptionFrame;
 // out its whole text on every change and keeps at most maxLength()
 // characters, it holds the newest Capacity characters and draws only the
 // tail that fits, so appending costs the same however much it holds.
+//
+// Control characters, which have no glyph of their own, are drawn as small
+// inverted boxes holding their names, as programmers' editors show them:
+// NUL ... HT ... CR ... US and DEL, and x80 ... x9F for the C1 controls.
 class AnswerBox : public QWidget {
     Q_OBJECT
 
@@ -30,8 +34,10 @@ public:
     // How many characters the box holds.
     qsizetype length() const { return held; }
     bool isEmpty() const { return held == 0; }
-    // The characters from..from+count of text() as the box draws them:
-    // control characters as spaces. Costs what it returns.
+    // The characters from..from+count of text() as screen readers and the
+    // clipboard get them, one for one: a C0 control or DEL as its Unicode
+    // control picture (CR as U+240D, DEL as U+2421), which survives a paste;
+    // every other character, a C1 control too, as it is. Costs what it returns.
     QString drawnText(qsizetype from, qsizetype count) const;
     QString drawnText() const { return drawnText(0, held); }
     void append(const QString &piece);
@@ -62,13 +68,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A stretch of the drawn line: a run of plain text, or one control
+    // character drawn as a box holding its name.
+    struct Piece {
+        qsizetype from = 0; // in DrawnLine::text
+        qsizetype count = 0;
+        QRect area;    // in the box's coordinates, a box's gaps included
+        QString label; // the box's name; empty for plain text
+    };
     // What the box draws, and where: the one account of its drawing that
     // painting and character geometry both go through.
     struct DrawnLine {
         QRect contents;      // where the text goes
-        QString text;        // the newest characters that fill it, as drawn
+        QString text;        // the newest characters that fill it
         qsizetype first = 0; // where text begins in text()
         int advance = 0;     // its width
+        std::vector<Piece> pieces;
+        int baseline = 0; // of the plain text
         // The newest text stays in view: once it overflows, its start goes.
         bool overflows() const { return advance > contents.width(); }
         int left() const { return overflows() ? contents.right() + 1 - advance : contents.left(); }
@@ -91,8 +107,9 @@ private:
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
     QStyleOptionFrame panelOption() const;
-    DrawnLine drawnLine(const QFontMetrics &metrics, const QStyleOptionFrame &panel) const;
-    QString tailFilling(const QFontMetrics &metrics, int room, int *advance) const;
+    DrawnLine drawnLine(const QStyleOptionFrame &panel) const;
+    std::vector<Piece> layOut(const QString &text) const;
+    QFont labelFont() const;
     const Geometry &geometry() const;
     const QPixmap &panelPicture(const QStyleOptionFrame &option);
     void scheduleRepaint();

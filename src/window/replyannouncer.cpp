@@ -1,6 +1,7 @@
 #include "replyannouncer.h"
 #include "announcer.h"
 #include "answerbox.h"
+#include "controlnames.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -13,6 +14,19 @@ constexpr qsizetype LongestSpoken = 100;
 // How far back the newest line is looked for.
 constexpr qsizetype LookBack = 4096;
 constexpr QLatin1StringView LineEnd("<LF>");
+
+// The box gives a control character as its picture (U+2400 + code, DEL
+// U+2421), which speech synthesizers skip (espeak-ng does, and Orca 43
+// names none): each is followed by its name, so that it is heard.
+QString withSpokenNames(const QString &line) {
+    QString spoken;
+    for (const QChar c : line) {
+        spoken += c;
+        if (const int code = Vexa::picturedControl(c.unicode()); code >= 0)
+            spoken += u' ' + Vexa::controlFullName(uint(code)) + u' ';
+    }
+    return spoken.simplified();
+}
 } // namespace
 
 ReplyAnnouncer::ReplyAnnouncer(Announcer *teller, const AnswerBox *answer, QObject *parent)
@@ -79,5 +93,5 @@ QString ReplyAnnouncer::newestLine() const {
     line = line.trimmed();
     if (line.size() > LongestSpoken)
         line = line.left(LongestSpoken) + QChar(0x2026);
-    return line;
+    return withSpokenNames(line);
 }

@@ -11,7 +11,8 @@ class Announcer;
 // speech: at most once a second, and never within a second of a key, whose
 // effects the screen reader is still telling. What it tells is what the
 // operator waits for: after a single command, the newest reply line as the
-// Answer box shows it, without its "<LF>" mark; during a measurement run,
+// Answer box gives it, without its "<LF>" mark and with each control
+// character's name after its picture; during a measurement run,
 // how many replies the run has had so far, since single readings flash by
 // faster than speech.
 class ReplyAnnouncer : public QObject {

@@ -4,7 +4,14 @@
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
+
+namespace {
+// Its own category, so that tests, which fail on any other warning, can
+// expect this one or switch it off with QT_LOGGING_RULES.
+Q_LOGGING_CATEGORY(lcSilentServiceRequest, "vexa.window.silentsrq")
+} // namespace
 
 // Runs once, before the window is first shown, so that requests are
 // received for the whole run whatever the state of the command connection.
@@ -30,6 +37,11 @@ void VexaEth::showServiceRequest() {
     const std::optional<quint8> status = Vexa::statusByte(vexa_eth_udp.getData());
     if (!status)
         return;
+    serviceRequestWatch.stop();
+    if (silenceExplained) {
+        silenceExplained = false;
+        ui->STBRegBox->setToolTip(QString());
+    }
     ui->STBRegBox->setText(QString::number(*status));
     // While a notice is open, further requests only update the box and are
     // folded into one more notice.
@@ -56,9 +68,24 @@ void VexaEth::showPendingServiceRequest() {
 }
 
 void VexaEth::forceServiceRequest() {
-    sendLine(QString::fromLatin1(Vexa::ForceSrqCommand));
+    // Only a command that went out can bring a request, and only to a bound port.
+    if (sendLine(QString::fromLatin1(Vexa::ForceSrqCommand)) && vexa_eth_udp.isBound())
+        serviceRequestWatch.start();
     focusKeeper.disable(ui->ForceInt);
     tellRepliesOfCommand();
+}
+
+// Most often a firewall drops the datagrams, and nothing else would tell.
+// The hint goes where the status byte would have shown, and Qt gives a
+// tooltip to screen readers as the box's description.
+void VexaEth::explainSilence() {
+    const QString hint = tr("No service request arrived within %1 s of Force SRQ. "
+                            "Is UDP port %2 blocked, for instance by a firewall?")
+                             .arg(double(serviceRequestWatch.interval()) / 1000)
+                             .arg(vexa_eth_udp.localPort());
+    ui->STBRegBox->setToolTip(hint);
+    silenceExplained = true;
+    qCWarning(lcSilentServiceRequest, "%s", qUtf8Printable(hint));
 }
 
 void VexaEth::clearError() {

@@ -11,7 +11,8 @@ constexpr int ResendInterval = 10; // ms
 }
 
 VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
-                 const LinkTiming &linkTiming, QWidget *parent)
+                 const LinkTiming &linkTiming, std::chrono::milliseconds serviceRequestWait,
+                 QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
@@ -49,11 +50,16 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // box is the one that starts empty, with no caret position yet.
     ui->STBRegBox->setCursorPosition(0);
 
-    // Named children, so that tests can watch the sockets and the pacing.
+    // Named children, so that tests can watch the sockets and the timers.
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
     ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
+    serviceRequestWatch.setObjectName(QStringLiteral("serviceRequestWatch"));
     ResendTimer.setInterval(ResendInterval);
+    serviceRequestWatch.setSingleShot(true);
+    serviceRequestWatch.setInterval(serviceRequestWait);
+    // A coarse timer may fire up to 5 % early, and the hint names the time.
+    serviceRequestWatch.setTimerType(Qt::PreciseTimer);
 
     // The Answer box is disabled, so the window opens its menu, and the
     // shortcut works wherever the focus is.
@@ -85,6 +91,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
     connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
+    connect(&serviceRequestWatch, &QTimer::timeout, this, &VexaEth::explainSilence);
     connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
     connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
     connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -37,9 +38,13 @@ class VexaEth : public QDialog {
 public:
     // Connect goes to instrumentPort. Service requests are received on
     // serviceRequestPort, on a free port if it is 0, or not at all if none.
+    // A Force SRQ that brings no service request within serviceRequestWait
+    // is explained in the STB Register box's tooltip.
     explicit VexaEth(quint16 instrumentPort = Vexa::Port,
                      std::optional<quint16> serviceRequestPort = Vexa::Port,
-                     const LinkTiming &linkTiming = {}, QWidget *parent = nullptr);
+                     const LinkTiming &linkTiming = {},
+                     std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2),
+                     QWidget *parent = nullptr);
     ~VexaEth() override;
 
     const PublicVars &publicvars() const { return vars; }
@@ -79,6 +84,7 @@ private:
     void openServiceRequestNotice();
     void showPendingServiceRequest();
     void forceServiceRequest();
+    void explainSilence();
     void clearError();
     void tellRepliesOfCommand();
 
@@ -110,6 +116,10 @@ private:
     // Service-request notices never nest: one open, and at most one more to show.
     QPointer<QMessageBox> serviceRequestNotice;
     bool serviceRequestNoticePending = false;
+    // Runs from a Force SRQ until a service request comes; if none does,
+    // the STB Register box says why that may be, until the next one.
+    QTimer serviceRequestWatch{this};
+    bool silenceExplained = false;
 
     // Puts the Answer box's text on the clipboard, from the box's context
     // menu or from its shortcut anywhere in the window.

@@ -11,12 +11,14 @@ from desktopsession import DesktopError
 LOG = "vexa-sim.log"
 
 
-def start(desktop, program, port, srq_port=None):
-    """Starts the simulator on 127.0.0.1:port, and its service requests to
-    srq_port where one is given; returns its Popen once it listens."""
+def start(desktop, program, port, srq_port=None, options=()):
+    """Starts the simulator on 127.0.0.1:port, with its service requests to
+    srq_port where one is given and any further options; returns its Popen
+    once it listens."""
     command = [program, "--verbose", "--port", str(port)]
     if srq_port is not None:
         command += ["--srq-port", str(srq_port)]
+    command += options
     sim = desktop.launch(command, stdout=subprocess.PIPE,
                          stderr=open(desktop.log_path(LOG), "w"), text=True)
     ready, _, _ = select.select([sim.stdout], [], [], desktop.patience)

@@ -9,8 +9,9 @@ constexpr int Patience = 10000; // ms
 }
 
 WindowFixture::WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
-                             const LinkTiming &linkTiming)
-    : window(instrumentPort, serviceRequestPort, linkTiming) {
+                             const LinkTiming &linkTiming,
+                             std::chrono::milliseconds serviceRequestWait)
+    : window(instrumentPort, serviceRequestPort, linkTiming, serviceRequestWait) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("WindowFixture: the window was not exposed");
@@ -109,7 +110,9 @@ QString drawnAnswer(const QByteArray &reply) {
     text.replace(u'\n', QStringLiteral("<LF>"));
     for (QChar &c : text) {
         if (c.unicode() < 0x20)
-            c = u' ';
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
     }
     return text;
 }

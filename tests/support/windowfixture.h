@@ -16,8 +16,9 @@ class QMessageBox;
 // until it deletes itself.
 QList<QMessageBox *> shownNotices(const QWidget &window);
 
-// A reply as the Answer box draws it, and so as screen readers and the
-// clipboard get it: each LF as "<LF>", other control characters as spaces.
+// A reply as screen readers and the clipboard get it from the Answer box:
+// each LF as "<LF>", other C0 controls and DEL as their control pictures
+// (CR as U+240D, DEL as U+2421), all other bytes as their Latin-1 characters.
 QString drawnAnswer(const QByteArray &reply);
 
 // A fresh window for one test, speaking to a loopback instrument on the
@@ -29,7 +30,8 @@ QString drawnAnswer(const QByteArray &reply);
 class WindowFixture {
 public:
     explicit WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort = 0,
-                           const LinkTiming &linkTiming = {});
+                           const LinkTiming &linkTiming = {},
+                           std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2));
 
     VexaEth window;
 

@@ -1,0 +1,85 @@
+#include "trace.h"
+
+#include "controlnames.h"
+#include "protocol.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTime>
+
+// Off unless asked for: below warnings, as the lines are information.
+Q_LOGGING_CATEGORY(lcTrace, "vexa.trace", QtWarningMsg)
+
+namespace Trace {
+
+namespace {
+void write(Mark mark, const QString &peer, const QString &what) {
+    qCInfo(lcTrace, "%s", qUtf8Printable(line(QTime::currentTime(), mark, peer, what)));
+}
+} // namespace
+
+void switchOn() {
+    QLoggingCategory::setFilterRules(QStringLiteral("vexa.trace.info=true"));
+}
+
+QString bytesAsText(const QByteArray &bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto code = uchar(c);
+        if (c == '<') {
+            text += QLatin1String("<<");
+        } else if (const QLatin1StringView name = Vexa::controlName(code); !name.isEmpty()) {
+            text += u'<' + name + u'>';
+        } else if (code >= 0x80) {
+            text += QLatin1String("<x") + QString::number(code, 16).toUpper() + u'>';
+        } else {
+            text += QLatin1Char(c);
+        }
+    }
+    return text;
+}
+
+QString counted(const QByteArray &bytes) {
+    const QString count = QString::number(bytes.size());
+    return bytes.isEmpty() ? count : count + u' ' + bytesAsText(bytes);
+}
+
+QString endpoint(const QHostAddress &address, quint16 port) {
+    // A socket bound to both protocols sees IPv4 senders as ::ffff:a.b.c.d.
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    const QString name = isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+    return endpoint(name, port);
+}
+
+QString endpoint(const QString &host, quint16 port) {
+    const QString name = host.contains(u':') ? u'[' + host + u']' : host;
+    return name + u':' + QString::number(port);
+}
+
+QString line(const QTime &time, Mark mark, const QString &peer, const QString &what) {
+    return time.toString(u"HH:mm:ss.zzz") + u' ' + QLatin1Char(char(mark)) + u' ' + peer + u' ' +
+           what;
+}
+
+void bytes(Mark mark, const QString &peer, const QByteArray &bytes) {
+    if (isOn())
+        write(mark, peer, counted(bytes));
+}
+
+void event(Mark mark, const QString &peer, const QString &what) {
+    if (isOn())
+        write(mark, peer, what);
+}
+
+void datagram(const QHostAddress &sender, quint16 senderPort, const QByteArray &datagram) {
+    if (!isOn())
+        return;
+    const std::optional<quint8> status = Vexa::statusByte(datagram);
+    const QString kind =
+        status ? QLatin1String("SRQ ") + QString::number(*status) : QStringLiteral("ignored");
+    write(Mark::Received, endpoint(sender, senderPort), kind + u' ' + counted(datagram));
+}
+
+} // namespace Trace
