@@ -21,7 +21,8 @@ ports are the test's alone.
 
 Interface (kept stable; later additions do not change it):
 
-    reason = DesktopSession.missing_tools(accessibility=True, window_manager=True)
+    reason = DesktopSession.missing_tools(accessibility=True, window_manager=True,
+                                          tools=("xdotool",))
     if reason: skip(reason)                       # None when all are installed
 
     with DesktopSession(accessibility=True, window_manager=True) as desktop:
@@ -34,6 +35,10 @@ Interface (kept stable; later additions do not change it):
         program = desktop.launch(["vexa-eth"], log="vexa-eth.log",
                                  env={"QT_QPA_PLATFORM": "xcb"})
         desktop.await_true("something", lambda: ...)
+        window = desktop.await_true("the window",
+                                    lambda: desktop.find_window("Title"))
+        desktop.xdotool("windowactivate", "--sync", str(window))
+        desktop.stored()        # what was written under HOME, XDG_CONFIG_HOME ...
 
     launch() starts a program in the session (in a process group of its own,
     its output in log, a file in work) and returns its Popen; close() ends
@@ -42,6 +47,13 @@ Interface (kept stable; later additions do not change it):
     block closes the session; its folder is removed unless an exception
     passes, or keep=True was given to close(). report() prints every log of
     the folder, for a test that failed.
+
+    find_window() and xdotool() drive the display with xdotool, which
+    missing_tools() checks for when asked (tools= names programs beyond the
+    session's own). stored() lists what has been written under HOME and the
+    XDG config, data and state folders since the session opened, for a
+    program that must store nothing; the cache is left out, as fontconfig
+    and openbox keep their own there.
 
 Every wait raises DesktopError once `patience` seconds have passed; a loaded
 machine is slow, not stuck.
@@ -102,14 +114,15 @@ def await_true(what, condition, patience=PATIENCE):
 
 class DesktopSession:
     @staticmethod
-    def missing_tools(accessibility=True, window_manager=True):
-        """None when the session can be made here, else a reason to skip."""
-        tools = ["Xvfb", "dbus-daemon"]
+    def missing_tools(accessibility=True, window_manager=True, tools=()):
+        """None when the session can be made here, and the programs named in
+        tools are installed too; else a reason to skip."""
+        needed = ["Xvfb", "dbus-daemon"]
         if accessibility:
-            tools.append("dbus-send")
+            needed.append("dbus-send")
         if window_manager:
-            tools += ["openbox", "xprop"]
-        missing = [tool for tool in tools if not shutil.which(tool)]
+            needed += ["openbox", "xprop"]
+        missing = [tool for tool in needed + list(tools) if not shutil.which(tool)]
         if accessibility and not os.access(AT_SPI_BUS_LAUNCHER, os.X_OK):
             missing.append("at-spi-bus-launcher")
         if not missing:
@@ -130,6 +143,7 @@ class DesktopSession:
         self._environment = None
         self._own = []       # the session's programs, in start order
         self._launched = []  # the caller's programs, in start order
+        self._stored_at_open = set()
 
     # The session as a whole
 
@@ -154,6 +168,7 @@ class DesktopSession:
             self._start_accessibility()
         if self.window_manager:
             self._start_window_manager()
+        self._stored_at_open = self._stored_now()
         return self
 
     def close(self, keep=False):
@@ -192,6 +207,32 @@ class DesktopSession:
         process = subprocess.Popen(command, env=environment, start_new_session=True, **popen)
         self._launched.append(process)
         return process
+
+    def find_window(self, title):
+        """The one visible window of exactly this title, or None."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               env=self._environment, capture_output=True,
+                               text=True).stdout.split()
+        return int(found[0]) if len(found) == 1 else None
+
+    def xdotool(self, *arguments):
+        """Runs xdotool on the session's display; a failure raises."""
+        subprocess.run(["xdotool", *arguments], check=True, env=self._environment)
+
+    # Where programs keep what they store; the cache is not among them.
+    STORAGE = ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")
+
+    def stored(self):
+        """What has been written under HOME and the XDG config, data and
+        state folders since the session opened: the paths, relative to
+        work, sorted."""
+        return sorted(self._stored_now() - self._stored_at_open)
+
+    def _stored_now(self):
+        return {os.path.relpath(os.path.join(folder, name), self.work)
+                for variable in self.STORAGE
+                for folder, folders, files in os.walk(self._environment[variable])
+                for name in folders + files}
 
     def report(self, out=sys.stdout):
         """Prints each log of the work folder, for a test that failed."""
@@ -302,7 +343,11 @@ class DesktopSession:
 
     def _end(self, process):
         """Ends a program and what it started in its group: the AT-SPI
-        launcher's bus, a screen reader's speech server."""
+        launcher's bus, a screen reader's speech server. A program already
+        waited for is left alone: its process number is free again, and may
+        name another's group by now."""
+        if process.returncode is not None:
+            return
         try:
             os.killpg(process.pid, signal.SIGTERM)
         except ProcessLookupError:

@@ -13,6 +13,12 @@ import sys
 SKIPPED = 77
 
 
+def skip(reason):
+    """Ends the test script as skipped, with the reason."""
+    print(f"SKIP: {reason}")
+    sys.exit(SKIPPED)
+
+
 def only_loopback():
     """True when this process's network namespace has no interface but lo."""
     with open("/proc/self/net/dev") as devices:
@@ -27,8 +33,7 @@ def enter(script):
     mark = "VEXA_OWN_NAMESPACE_" + os.path.basename(script).replace("-", "_").upper()
     if os.environ.get(mark) == "1":
         if not only_loopback():
-            print("SKIP: no private network namespace here; vexa-eth is not started on the host")
-            sys.exit(SKIPPED)
+            skip("no private network namespace here; vexa-eth is not started on the host")
         return
     here = os.path.dirname(os.path.abspath(__file__))
     enter_namespace = os.path.join(here, "..", "..", "scripts", "in-loopback-namespace")
