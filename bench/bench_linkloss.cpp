@@ -197,7 +197,7 @@ int main(int argc, char *argv[]) {
     }
     reportLost("Repeat 100 runs at 10 % loss, link lost", lossyRuns(10), 0);
 
-    const LinkTiming timing;
+    const Vexa::LinkTiming timing;
     report("dead link, idle, to closed state", deadLink(false), IdleDeadBoundMs);
     report("dead link, Send single at once, to closed state", deadLink(true), SendingDeadBoundMs);
     // The worst case: the idle link is about to be given up when a send

@@ -97,7 +97,7 @@ namespace {
 
 constexpr int Repeats = 100;
 constexpr int Cycles = Repeats + 1;
-constexpr double IntervalMs = 10.0;
+constexpr double IntervalMs = VexaEth::ResendInterval;
 constexpr double BoundMs = Repeats * IntervalMs;
 constexpr double Target = 1.075;     // the offscreen window's worst of the runs
 constexpr double RealMargin = 0.010; // the real window's worst above that

@@ -2,7 +2,7 @@
 // is 1 is a request, and its status byte is its last byte.
 
 #include "property.h"
-#include "protocol.h"
+#include "statusbyte.h"
 
 #include <QByteArray>
 

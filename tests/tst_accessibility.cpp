@@ -1,6 +1,7 @@
 // What a screen reader gets from the window, read through Qt's
 // accessibility interface as the platform bridge reads it.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -61,8 +62,6 @@ private:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
-
 // The events the bridge would have been given, copied, since Qt's own live
 // on the stack of whoever sends them.
 struct Announcement {
@@ -268,7 +267,7 @@ QAccessibleTextInterface *TestAccessibility::receive(const QByteArray &reply) {
         return nullptr;
     for (qsizetype at = 0; at < reply.size(); at += 1000)
         peer->send(reply.mid(at, 1000));
-    const qsizetype expected = drawnAnswer(reply).size();
+    const qsizetype expected = answerWithPictures(reply).size();
     if (!QTest::qWaitFor(
             [this, expected] {
                 return answer()->length() == expected;
@@ -314,7 +313,7 @@ void TestAccessibility::answerReadsLongReply() {
     QFETCH(int, end);
 
     const QByteArray reply = longReply();
-    const QString whole = drawnAnswer(reply);
+    const QString whole = answerWithPictures(reply);
     QVERIFY(whole.size() > 40000);
     QAccessibleTextInterface *text = receive(reply);
     QVERIFY(text);
@@ -384,7 +383,7 @@ void TestAccessibility::answerFindsBoundariesAsQtDoes() {
     QVERIFY(text);
     const auto type = QAccessible::TextBoundaryType(boundary);
     const int count = text->characterCount();
-    const int longWord = int(drawnAnswer(longReply()).indexOf(QStringLiteral("VEXAAA")));
+    const int longWord = int(answerWithPictures(longReply()).indexOf(QStringLiteral("VEXAAA")));
     offsets << longWord << longWord + 1 << longWord + 1500 << longWord + 3004;
     // The end itself, and -1, which Qt takes for the end in some queries.
     offsets << count << -1 - count;
@@ -493,7 +492,7 @@ void TestAccessibility::answerAnnouncesEachAppendOnce() {
         QVERIFY(!change.inserted.isEmpty());
         announced += change.inserted;
     }
-    QCOMPARE(announced, drawnAnswer(reply) + QStringLiteral("end"));
+    QCOMPARE(announced, answerWithPictures(reply) + QStringLiteral("end"));
     QCOMPARE(text->characterCount(), announced.size());
 }
 

@@ -1,6 +1,7 @@
 // The command box's context menu: Qt's own line-edit items and the common
 // commands, which go into the box at the cursor and are not sent.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -37,8 +38,6 @@ private:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
-
 const QStringList &commonCommands() {
     static const QStringList commands{"*IDN?", "*RST",  "*CLS", "*ESR?", "*ESE?", "*SRE?",
                                       "*STB?", "*OPC?", "*OPC", "*TST?", "*WAI",  "SYST:ERR?"};

@@ -1,6 +1,7 @@
 // Up and Down in the command box: the lines sent in this run, newest first,
 // with real keys in the window against a scripted instrument on loopback.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -42,7 +43,6 @@ private:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
 // Given to send() for a click on Send single instead of a key.
 constexpr Qt::Key ClickSendSingle = Qt::Key_unknown;
 } // namespace

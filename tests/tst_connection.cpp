@@ -1,9 +1,11 @@
-// The window as it opens, and its connection control: Connect, Disconnect,
-// the state label and the buttons they switch, against real loopback peers;
+// The connection control: Connect, Disconnect, the state label and the
+// buttons they switch, against real loopback peers;
 // and what the label's tooltip and stderr tell about failed attempts and
 // lost links, with the link's real time limits.
 
+#include "closedport.h"
 #include "packetfilter.h"
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
 #include "simulator.h"
@@ -14,7 +16,6 @@
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QNetworkDatagram>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -23,29 +24,16 @@
 
 namespace {
 
-constexpr int Patience = 10000; // ms
-constexpr int TwipsPerPixel = 15;
 // A dead link must show within this long of its death, idle and while a
 // send is unacknowledged.
 constexpr qint64 IdleDeadLinkBound = 20000;    // ms
 constexpr qint64 SendingDeadLinkBound = 35000; // ms
 
-// The state label and the enabled ones among the buttons that the
-// connection switches, in one line that a failure shows whole.
+// What WindowFixture::connectionState() reads in each state.
 constexpr QLatin1StringView Start("Disconnected: Connect");
 constexpr QLatin1StringView Connecting("Disconnected: Connect Disconnect");
 constexpr QLatin1StringView
     Connected("Connected: Disconnect SendTCPSingle SendTCPMultiple ForceInt ClearError");
-
-QString connectionState(const WindowFixture &fixture) {
-    QStringList enabled;
-    for (const char *name :
-         {"Connect", "Disconnect", "SendTCPSingle", "SendTCPMultiple", "ForceInt", "ClearError"}) {
-        if (fixture.button(name)->isEnabled())
-            enabled.append(QLatin1String(name));
-    }
-    return fixture.state() + QLatin1String(": ") + enabled.join(u' ');
-}
 
 QTcpSocket *commandSocket(const WindowFixture &fixture) {
     return fixture.window.findChild<QTcpSocket *>();
@@ -60,46 +48,13 @@ void expectLine(const QString &text) {
     QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
 }
 
-// A loopback port that nothing listens on, so that a connect is refused.
-quint16 closedLoopbackPort() {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool isPrivateIPv4(const QString &text) {
-    const QHostAddress address(text);
-    if (address.protocol() != QAbstractSocket::IPv4Protocol || address.toString() != text)
-        return false;
-    return address.isInSubnet(QHostAddress(QStringLiteral("10.0.0.0")), 8) ||
-           address.isInSubnet(QHostAddress(QStringLiteral("172.16.0.0")), 12) ||
-           address.isInSubnet(QHostAddress(QStringLiteral("192.168.0.0")), 16);
-}
-
-enum class Kind { Label, TextBox, Button };
-
-// The IP box's text: the instrument's address, which is the implementer's choice.
-constexpr char AnyPrivateAddress[] = "<a private-range IPv4 address>";
-
-void row(const char *name, Kind kind, const char *text, QRect twips, bool enabled = true) {
-    QTest::newRow(name) << kind << QString::fromLatin1(text) << twips << enabled;
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Kind)
 
 class TestConnection : public QObject {
     Q_OBJECT
 
 private slots:
     void init();
-
-    void controlsAtStart_data();
-    void controlsAtStart();
-    void windowAtStart();
-    void tabOrder();
 
     void connectEnablesActions();
     void disconnectReturnsToStart_data();
@@ -117,145 +72,13 @@ private slots:
     void deadLinkIsShown();
     void slowInstrumentStaysConnected();
 
-    void escapeKeepsWindowOpen_data();
-    void escapeKeepsWindowOpen();
-    void closeHidesWindow();
     void desktopCloseIsTaken_data();
     void desktopCloseIsTaken();
 };
 
-// The window prints nothing on any of these paths. The offscreen platform
-// says that it cannot size a message box's window; that is not ours.
+// The window prints nothing on any of these paths.
 void TestConnection::init() {
-    QTest::failOnWarning(QRegularExpression(
-        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
-}
-
-void TestConnection::controlsAtStart_data() {
-    QTest::addColumn<Kind>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<bool>("enabled");
-
-    row("Label3", Kind::Label, "VEXA-ETH Sample program", {2640, 480, 4935, 495});
-    row("Label2", Kind::Label, "IP Address", {0, 1800, 1095, 495});
-    row("ipaddress", Kind::TextBox, AnyPrivateAddress, {1680, 1800, 1335, 375});
-    row("Connect", Kind::Button, "Connect", {3240, 1800, 975, 375});
-    row("Disconnect", Kind::Button, "Disconnect", {4440, 1800, 975, 375}, false);
-    row("Label5", Kind::Label, "Current state:", {5880, 1920, 975, 375});
-    row("CurrentState", Kind::Label, "Disconnected", {6960, 1920, 1215, 255});
-    row("Label1", Kind::Label, "Command to VEXA:", {0, 2400, 1695, 495});
-    row("Senddata", Kind::TextBox, "*idn?", {1680, 2400, 6255, 375});
-    row("SendTCPSingle", Kind::Button, "Send single", {8040, 2400, 1215, 375}, false);
-    row("Label4", Kind::Label, "Answer:", {0, 3000, 615, 375});
-    row("ReceiveData", Kind::TextBox, "", {1680, 3000, 7575, 375}, false);
-    row("Label6", Kind::Label, "Commands to VEXA:", {0, 3600, 1575, 255});
-    row("SendMultiple1", Kind::TextBox, "measure:voltage?", {1680, 3600, 1455, 375});
-    row("SendMultiple2", Kind::TextBox, "measure:current?", {3240, 3600, 1455, 375});
-    row("SendMultiple3", Kind::TextBox, "measure:power?", {4800, 3600, 1455, 375});
-    row("Label8", Kind::Label, "Repeat", {6480, 3720, 855, 255});
-    row("RepeatCounter", Kind::TextBox, "10", {7200, 3600, 735, 375});
-    row("SendTCPMultiple", Kind::Button, "Send Multiple", {8040, 3600, 1215, 375}, false);
-    row("label7", Kind::Label, "STB Register", {0, 4320, 1215, 495});
-    row("STBRegBox", Kind::TextBox, "", {1680, 4320, 1455, 375});
-    row("ClearError", Kind::Button, "Clear Error", {3360, 4320, 1215, 375}, false);
-    row("ForceInt", Kind::Button, "Force SRQ", {4920, 4320, 1215, 375}, false);
-    row("Label9", Kind::Label, "Morvane", {8280, 5880, 1695, 255});
-}
-
-void TestConnection::controlsAtStart() {
-    QFETCH(const Kind, kind);
-    QFETCH(const QString, text);
-    QFETCH(const QRect, twips);
-    QFETCH(const bool, enabled);
-
-    ScriptedPeer peer;
-    WindowFixture fixture(peer.port());
-    auto *control = fixture.window.findChild<QWidget *>(QLatin1String(QTest::currentDataTag()));
-    QVERIFY(control);
-    QCOMPARE(control->parentWidget(), static_cast<QWidget *>(&fixture.window));
-
-    QString shown;
-    switch (kind) {
-    case Kind::Label:
-        QVERIFY(qobject_cast<QLabel *>(control));
-        shown = fixture.label(QTest::currentDataTag())->text();
-        break;
-    case Kind::Button:
-        QVERIFY(qobject_cast<QPushButton *>(control));
-        shown = fixture.button(QTest::currentDataTag())->text();
-        break;
-    case Kind::TextBox:
-        if (control == fixture.answer()) {
-            shown = fixture.answer()->text();
-        } else {
-            QLineEdit *box = fixture.edit(QTest::currentDataTag());
-            QVERIFY(!box->isReadOnly());
-            shown = box->text();
-        }
-        break;
-    }
-    if (text == QLatin1String(AnyPrivateAddress))
-        QVERIFY2(isPrivateIPv4(shown), qPrintable(shown));
-    else
-        QCOMPARE(shown, text);
-    QCOMPARE(control->geometry(),
-             QRect(twips.x() / TwipsPerPixel, twips.y() / TwipsPerPixel,
-                   twips.width() / TwipsPerPixel, twips.height() / TwipsPerPixel));
-    QCOMPARE(control->isEnabled(), enabled);
-}
-
-void TestConnection::windowAtStart() {
-    ScriptedPeer peer;
-    WindowFixture fixture(peer.port());
-    const VexaEth &window = fixture.window;
-
-    QCOMPARE(window.windowTitle(), QStringLiteral("VEXA_eth sample"));
-    QCOMPARE(window.size(), QSize(11610, 6255) / TwipsPerPixel);
-    QVERIFY(window.windowIcon().availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(connectionState(fixture), Start);
-
-    const QFont state = fixture.label("CurrentState")->font();
-    QVERIFY(state.bold());
-    QCOMPARE(state.pointSizeF(), window.font().pointSizeF());
-    const QFont title = fixture.label("Label3")->font();
-    QCOMPARE(title.pointSizeF(), 18.0);
-    QVERIFY(!title.bold());
-
-    QCOMPARE(window.focusWidget(), static_cast<QWidget *>(fixture.button("Connect")));
-    QCOMPARE(window.publicvars().SendMode, quint8(0));
-    QCOMPARE(window.publicvars().RepeatsLeft, qint16(0));
-}
-
-void TestConnection::tabOrder() {
-    ScriptedPeer peer;
-    WindowFixture fixture(peer.port());
-    const QStringList order{"Connect",       "Disconnect",    "ipaddress",       "Senddata",
-                            "SendTCPSingle", "ReceiveData",   "SendTCPMultiple", "SendMultiple1",
-                            "SendMultiple2", "SendMultiple3", "STBRegBox",       "ForceInt",
-                            "ClearError",    "RepeatCounter"};
-
-    // The chain holds every control of the window in this order...
-    QStringList chain;
-    QWidget *widget = fixture.button("Connect");
-    do {
-        if (order.contains(widget->objectName()))
-            chain.append(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != fixture.button("Connect"));
-    QCOMPARE(chain, order);
-
-    // ...and Tab moves among those enabled at start, round to Connect again.
-    fixture.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
-    const QStringList visited{"ipaddress",     "Senddata",  "SendMultiple1", "SendMultiple2",
-                              "SendMultiple3", "STBRegBox", "RepeatCounter", "Connect"};
-    QStringList tabbed;
-    for (qsizetype i = 0; i < visited.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        tabbed.append(QApplication::focusWidget()->objectName());
-    }
-    QCOMPARE(tabbed, visited);
+    failOnWarnings();
 }
 
 void TestConnection::connectEnablesActions() {
@@ -263,9 +86,9 @@ void TestConnection::connectEnablesActions() {
     WindowFixture fixture(peer.port());
 
     QVERIFY(fixture.pressConnectOnLoopback());
-    QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(fixture.connectionState(), Connecting);
     QCOMPARE(stateTip(fixture), QStringLiteral("Connecting to 127.0.0.1 port %1").arg(peer.port()));
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Connected, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Connected, Patience);
     QCOMPARE(stateTip(fixture), QStringLiteral("Connected to 127.0.0.1 port %1").arg(peer.port()));
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
 }
@@ -287,15 +110,15 @@ void TestConnection::disconnectReturnsToStart() {
         QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
     } else {
         QVERIFY(fixture.pressConnectOnLoopback());
-        QCOMPARE(connectionState(fixture), Connecting);
+        QCOMPARE(fixture.connectionState(), Connecting);
     }
 
     fixture.click("Disconnect");
-    QCOMPARE(connectionState(fixture), Start);
+    QCOMPARE(fixture.connectionState(), Start);
     QCOMPARE(stateTip(fixture), QString());
     QCOMPARE(commandSocket(fixture)->state(), QAbstractSocket::UnconnectedState);
     QTRY_VERIFY_WITH_TIMEOUT(!peer.hasClient(), Patience);
-    QCOMPARE(connectionState(fixture), Start);
+    QCOMPARE(fixture.connectionState(), Start);
 }
 
 void TestConnection::instrumentCloses_data() {
@@ -319,7 +142,7 @@ void TestConnection::instrumentCloses() {
         peer.resetClient();
     else
         peer.closeClient();
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Start, Patience);
     QCOMPARE(stateTip(fixture), QStringLiteral("Closed by the instrument"));
     QVERIFY(fixture.window.findChildren<QMessageBox *>().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
@@ -349,17 +172,17 @@ void TestConnection::failedAttempt() {
     // The link reports from the event loop, which may be after the socket's
     // error where Qt reports that from within connectToHost().
     QTRY_COMPARE_WITH_TIMEOUT(stateTip(fixture), reason, Patience);
-    QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(fixture.connectionState(), Connecting);
 
     if (connectAgain) {
         QTcpServer instrument;
         QVERIFY2(instrument.listen(QHostAddress::LocalHost, port),
                  "the refused port was taken meanwhile");
         QVERIFY(fixture.connectToLoopback());
-        QCOMPARE(connectionState(fixture), Connected);
+        QCOMPARE(fixture.connectionState(), Connected);
     } else {
         fixture.click("Disconnect");
-        QCOMPARE(connectionState(fixture), Start);
+        QCOMPARE(fixture.connectionState(), Start);
     }
 }
 
@@ -401,11 +224,11 @@ void TestConnection::reconnect() {
     } else {
         fixture.click("Disconnect");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Start, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!peer.hasClient(), Patience);
 
     QVERIFY(fixture.connectToLoopback());
-    QCOMPARE(connectionState(fixture), Connected);
+    QCOMPARE(fixture.connectionState(), Connected);
     QCOMPARE(fixture.answer()->text(), QStringLiteral("VEXA,ETH,0,1.0<LF>"));
     QCOMPARE(fixture.edit("STBRegBox")->text(), QStringLiteral("68"));
 }
@@ -436,14 +259,10 @@ void TestConnection::attemptIsTold() {
     // Listens on 127.0.0.1 only, so that 127.0.0.2 refuses.
     ScriptedPeer peer;
     PacketFilter filter(peer.port());
-    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
-                         PacketFilter::notPrivate()));
-    if (kind == QLatin1String("unanswered")) {
-        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+    if (const QString why = PacketFilter::whyNoAttempt(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (kind == QLatin1String("unanswered"))
         QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
-    }
     if (reason.contains(QLatin1String("%1")))
         reason = reason.arg(peer.port());
     WindowFixture fixture(peer.port());
@@ -454,13 +273,13 @@ void TestConnection::attemptIsTold() {
     QCOMPARE(stateTip(fixture),
              QStringLiteral("Connecting to %1 port %2").arg(host).arg(peer.port()));
     QVERIFY(failed.wait(2 * Patience));
-    QCOMPARE(connectionState(fixture), Connecting);
+    QCOMPARE(fixture.connectionState(), Connecting);
     QCOMPARE(stateTip(fixture), reason);
     QVERIFY(shownNotices(fixture.window).isEmpty());
 
     QVERIFY2(filter.clear(), qPrintable(filter.error()));
     QVERIFY(fixture.connectToLoopback());
-    QCOMPARE(connectionState(fixture), Connected);
+    QCOMPARE(fixture.connectionState(), Connected);
     QCOMPARE(stateTip(fixture), QStringLiteral("Connected to 127.0.0.1 port %1").arg(peer.port()));
     QCOMPARE(failed.count(), 1);
 }
@@ -497,10 +316,9 @@ void TestConnection::deadLinkIsShown() {
         // The system takes the command, and that is all Send single waits for.
         QTRY_VERIFY_WITH_TIMEOUT(fixture.button("SendTCPSingle")->isEnabled(), Patience);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, int(2 * bound));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Start, int(2 * bound));
     const qint64 shownAfter = sinceDeath.elapsed();
-    QVERIFY2(shownAfter < bound,
-             qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
+    QVERIFY2(shownAfter < bound, qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
     QCOMPARE(stateTip(fixture), cause);
     QVERIFY(shownNotices(fixture.window).isEmpty());
     QVERIFY(peer.received().isEmpty());
@@ -529,40 +347,9 @@ void TestConnection::slowInstrumentStaysConnected() {
     QVERIFY(replied.wait(int(std::chrono::milliseconds(ReplyDelay).count()) + Patience));
     QTRY_VERIFY_WITH_TIMEOUT(fixture.answer()->text().startsWith(QLatin1String("Morvane,")),
                              Patience);
-    QCOMPARE(connectionState(fixture), Connected);
+    QCOMPARE(fixture.connectionState(), Connected);
     QCOMPARE(stateTip(fixture),
              QStringLiteral("Connected to 127.0.0.1 port %1").arg(instrument.serverPort()));
-}
-
-void TestConnection::escapeKeepsWindowOpen_data() {
-    QTest::addColumn<QByteArray>("focus");
-
-    QTest::newRow("on Connect") << QByteArray("Connect");
-    QTest::newRow("in a text box") << QByteArray("Senddata");
-}
-
-void TestConnection::escapeKeepsWindowOpen() {
-    QFETCH(const QByteArray, focus);
-
-    ScriptedPeer peer;
-    WindowFixture fixture(peer.port());
-    auto *control = fixture.window.findChild<QWidget *>(QLatin1String(focus));
-    QVERIFY(control);
-    control->setFocus();
-    QSignalSpy finished(&fixture.window, &QDialog::finished);
-
-    QTest::keyClick(control, Qt::Key_Escape);
-    QVERIFY(fixture.window.isVisible());
-    QCOMPARE(finished.count(), 0);
-}
-
-void TestConnection::closeHidesWindow() {
-    ScriptedPeer peer;
-    WindowFixture fixture(peer.port());
-    QVERIFY(fixture.connectToLoopback());
-
-    QVERIFY(fixture.window.close());
-    QVERIFY(!fixture.window.isVisible());
 }
 
 void TestConnection::desktopCloseIsTaken_data() {
@@ -605,7 +392,7 @@ void TestConnection::desktopCloseIsTaken() {
         QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
     if (state == QLatin1String("dead, shown")) {
         expectLine(QStringLiteral("Connection lost: the instrument stopped answering"));
-        QTRY_COMPARE_WITH_TIMEOUT(connectionState(fixture), Start, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Start, Patience);
     }
     if (state == QLatin1String("notice")) {
         fixture.edit("Senddata")->clear();

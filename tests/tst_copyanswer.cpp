@@ -1,6 +1,7 @@
 // Copy Answer: the Answer box's context menu and the window-wide shortcut
 // put the box's text on the clipboard as it is drawn, "<LF>" marks and all.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -41,7 +42,6 @@ private:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
 QString untouched() {
     return QStringLiteral("clipboard before the test");
 }
@@ -82,7 +82,7 @@ void TestCopyAnswer::cleanup() {
 
 bool TestCopyAnswer::receive(const QByteArray &reply) {
     peer->send(reply);
-    const QString expected = drawnAnswer(reply);
+    const QString expected = answerWithPictures(reply);
     return QTest::qWaitFor(
         [this, &expected] {
             return answer()->drawnText() == expected;
@@ -125,7 +125,8 @@ void TestCopyAnswer::copiesFromMenu() {
     QVERIFY(copy->isEnabled());
 
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawnAnswer(reply), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), answerWithPictures(reply),
+                              Patience);
     QVERIFY(!menu->isVisible());
 }
 
@@ -155,7 +156,8 @@ void TestCopyAnswer::copiesFromShortcut() {
     const QString typedBefore = fixture->edit("Senddata")->text();
 
     QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), drawnAnswer(reply), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), answerWithPictures(reply),
+                              Patience);
     // The keys went to the shortcut, not into the focused box.
     QCOMPARE(fixture->edit("Senddata")->text(), typedBefore);
 }

@@ -15,10 +15,8 @@
 #include "wine.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -32,25 +30,11 @@ constexpr qint64 MiB = 1024 * 1024;
 
 constexpr char Identity[] = "Morvane,VEXA-ETH Simulator,SIM-0001,1.0.0\n";
 
-// What the Answer box must show for these bytes: each byte as the character
-// of the same code, each LF as "<LF>".
-QString shown(const QByteArray &bytes) {
-    QString text;
-    for (const char byte : bytes)
-        text += byte == '\n' ? QStringLiteral("<LF>") : QString(QChar(uchar(byte)));
-    return text;
-}
-
 QByteArray everyByte() {
     QByteArray bytes;
     for (int value = 0; value < 256; ++value)
         bytes += char(value);
     return bytes;
-}
-
-void dismissNotice(const QWidget &window) {
-    const QList<QMessageBox *> notices = shownNotices(window);
-    QTest::mouseClick(notices.constFirst()->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
 qint64 ownPid() {
@@ -110,7 +94,7 @@ void TestHostilePeers::roundTrip() {
     ui->click("SendTCPSingle");
     QTRY_COMPARE_WITH_TIMEOUT(peer->lines().count("*idn?"), asked + 1, Patience);
     peer->send(Identity);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), shown(Identity), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), answerText(Identity), Patience);
 }
 
 // A reply that never ends: the box keeps its newest Capacity characters and
@@ -160,7 +144,7 @@ void TestHostilePeers::oddReplies_data() {
 void TestHostilePeers::oddReplies() {
     QFETCH(QByteArray, reply);
     peer->send(reply);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), shown(reply), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), answerText(reply), Patience);
     roundTrip();
 }
 
@@ -175,14 +159,14 @@ void TestHostilePeers::brokenConnection() {
     QFETCH(bool, reset);
     const QByteArray half = QByteArray(Identity).left(11);
     peer->send(half);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), shown(half), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->answer()->text(), answerText(half), Patience);
 
     if (reset)
         peer->resetClient();
     else
         peer->closeClient();
     QTRY_COMPARE_WITH_TIMEOUT(ui->state(), QStringLiteral("Disconnected"), Patience);
-    QCOMPARE(ui->answer()->text(), shown(half));
+    QCOMPARE(ui->answer()->text(), answerText(half));
     QVERIFY(ui->button("Connect")->isEnabled());
 
     QVERIFY(ui->connectToLoopback());
@@ -297,10 +281,10 @@ void TestHostilePeers::datagramFlood() {
            baseline, peak);
 
     QCOMPARE(shownNotices(ui->window).size(), 1);
-    dismissNotice(ui->window);
+    QVERIFY(dismissNotice(ui->window));
     // The requests that came while it was open give one more notice, and only one.
     QTRY_COMPARE_WITH_TIMEOUT(shownNotices(ui->window).size(), 1, Patience);
-    dismissNotice(ui->window);
+    QVERIFY(dismissNotice(ui->window));
     QTRY_COMPARE_WITH_TIMEOUT(shownNotices(ui->window).size(), 0, Patience);
     if (ResidentMemory::isMeaningful)
         QVERIFY2(peak - baseline < 32, "the window's memory grew with the flood");
@@ -318,10 +302,7 @@ void TestHostilePeers::closedWindow_data() {
 // nothing may warn, and the instrument sees the connection end.
 void TestHostilePeers::closedWindow() {
     QFETCH(QString, situation);
-    // Any warning but the offscreen platform's note that it cannot size a
-    // message box.
-    QTest::failOnWarning(QRegularExpression(
-        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
+    failOnWarnings();
 
     if (situation == QLatin1String("sequence")) {
         ui->edit("RepeatCounter")->setText(QStringLiteral("32767"));

@@ -2,6 +2,7 @@
 // An expiry that the event loop has not yet taken must not outlive a
 // restart or a stop, and no timeout may come before its time.
 
+#include "patience.h"
 #include "precisetimer.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@ namespace {
 constexpr int Interval = 20; // ms
 // Windows may report a waitable timer a little before Qt's clock says.
 constexpr qint64 ClockSlackNs = 1000000;
-constexpr int Patience = 10000; // ms
 } // namespace
 
 class TestPreciseTimer : public QObject {

@@ -3,6 +3,7 @@
 // watched through signals, so each step is seen at the moment it is taken.
 
 #include "packetfilter.h"
+#include "patience.h"
 #include "precisetimer.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
@@ -13,8 +14,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int Patience = 10000; // ms
 
 constexpr char Voltage[] = "measure:voltage?";
 constexpr char Current[] = "measure:current?";
@@ -31,7 +30,7 @@ QList<QByteArray> cycleLines(int count) {
 // A window connected to a scripted instrument.
 class SequenceRig {
 public:
-    explicit SequenceRig(const LinkTiming &timing = {})
+    explicit SequenceRig(const Vexa::LinkTiming &timing = {})
         : ui(peer.port(), 0, timing) {}
 
     ScriptedPeer peer;

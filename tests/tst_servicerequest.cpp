@@ -1,6 +1,7 @@
 // Service requests arriving as real datagrams on loopback, the notice they
 // raise, and the Force SRQ / Clear Error buttons around them.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "simulator.h"
 #include "windowfixture.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int Patience = 10000; // ms
 constexpr char Notice[] = "SRQ received!";
 
 QByteArray request(quint8 statusByte) {
@@ -34,22 +34,6 @@ QString silenceHint(const char *wait, quint16 port) {
 
 QString description(QWidget *widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
-}
-
-QMessageBox *shownNotice(const QWidget &window) {
-    const QList<QMessageBox *> shown = shownNotices(window);
-    return shown.isEmpty() ? nullptr : shown.first();
-}
-
-// Clicks OK on each notice in turn, as the operator would, and counts them.
-int dismissNotices(const QWidget &window) {
-    int dismissed = 0;
-    while (QMessageBox *box = shownNotice(window)) {
-        if (++dismissed > 10)
-            break;
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-    return dismissed;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Send single, the send-completion dispatcher and the reply display, through
 // the window against a scripted instrument on loopback.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -43,8 +44,6 @@ private:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
-
 QMessageBox *openMessageBox(const QWidget &window) {
     return window.findChild<QMessageBox *>();
 }

@@ -2,6 +2,7 @@
 // send reports and when, which closes raise closed(), and what the link says
 // about attempts that fail and links that die.
 
+#include "closedport.h"
 #include "packetfilter.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
@@ -24,14 +25,6 @@ constexpr qsizetype LargeSend = 16 * 1024 * 1024;
 // link, and how far past it a dead one is closed: a keep-alive interval
 // and more, since the system counts keep-alive in whole seconds.
 constexpr int PastTheBound = 2000; // ms
-
-// A loopback port that nothing listens on, so that a connect is refused.
-quint16 closedLoopbackPort() {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
 
 QByteArray largeLine() {
     QByteArray line(LargeSend - 1, 'x');
@@ -501,14 +494,10 @@ void TestTcpLink::failedAttempt() {
     QVERIFY(instrument.listen(QHostAddress::LocalHost, 0));
     const quint16 port = instrument.serverPort();
     PacketFilter filter(port);
-    if (kind == QLatin1String("no such name") && !PacketFilter::notPrivate().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no name is looked up outside: ") +
-                         PacketFilter::notPrivate()));
-    if (kind == QLatin1String("unanswered")) {
-        if (const QString why = PacketFilter::unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+    if (const QString why = PacketFilter::whyNoAttempt(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (kind == QLatin1String("unanswered"))
         QVERIFY2(filter.dropAttempts(), qPrintable(filter.error()));
-    }
     if (kind == QLatin1String("refused"))
         instrument.close();
 
@@ -637,7 +626,7 @@ void TestTcpLink::peerCloseCause() {
 // An instrument that takes longer to reply than every one of the link's
 // limits, while its TCP stack acknowledges at once, is not a dead one.
 void TestTcpLink::slowReplyIsNotDeath() {
-    const LinkTiming timing = shortLimits();
+    const Vexa::LinkTiming timing = shortLimits();
     // The bound limits the probes too.
     const auto delay = 2 * timing.userTimeout;
     Simulator instrument;

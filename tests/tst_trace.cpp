@@ -2,6 +2,7 @@
 // lines that the command link and the service-request receiver write for
 // a real exchange on loopback.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "tcplink.h"
 #include "trace.h"
@@ -34,8 +35,6 @@ private slots:
 };
 
 namespace {
-constexpr int Patience = 10000; // ms
-
 // The trace lines written while one lives, each without its time, which is
 // checked to be there; other messages go where they went before.
 class TraceCapture {

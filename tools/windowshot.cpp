@@ -2,26 +2,18 @@
 // connected to the simulator, with a reply in the Answer box and the status
 // byte of a service request shown. scripts/screenshot runs it offscreen.
 
+#include "patience.h"
 #include "simulator.h"
 #include "windowfixture.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextStream>
 
 namespace {
-constexpr int Patience = 10000; // ms
-
 int fail(const QString &message) {
     QTextStream(stderr) << "vexa-windowshot: " << message << Qt::endl;
     return 1;
-}
-
-// The notice only covers the window; the picture shows what it left behind.
-void dismissNotice(const VexaEth &window) {
-    if (auto *notice = window.findChild<QMessageBox *>())
-        notice->accept();
 }
 } // namespace
 
@@ -48,10 +40,11 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("no service request"));
     if (!QTest::qWaitFor(
             [&] {
-                return fixture.window.findChild<QMessageBox *>() != nullptr;
+                return shownNotice(fixture.window) != nullptr;
             },
             Patience))
         return fail(QStringLiteral("no notice of the service request"));
+    // The notice only covers the window; the picture shows what it left behind.
     dismissNotice(fixture.window);
 
     fixture.click("SendTCPSingle");

@@ -29,7 +29,7 @@ bool setTcpOption(int descriptor, int option, int value) {
 // With TCP_USER_TIMEOUT set, Linux ends an idle link once probes have gone
 // unanswered that long, and ignores the probe count; the count gives the
 // same bound where the timeout is refused.
-bool apply(qintptr descriptor, const LinkTiming &timing) {
+bool apply(qintptr descriptor, const Vexa::LinkTiming &timing) {
     const int fd = int(descriptor);
     bool applied = setTcpOption(fd, TCP_KEEPIDLE, int(timing.keepAliveIdle.count()));
     applied = setTcpOption(fd, TCP_KEEPINTVL, int(timing.keepAliveInterval.count())) && applied;
@@ -53,7 +53,7 @@ bool apply(qintptr descriptor, const LinkTiming &timing) {
 // on keep-alive is the probe count, so an idle link ends after the idle time
 // and that many intervals: Linux's bound. TCP_KEEPCNT is taken since
 // Windows 10 1703, and Qt 6.4 runs on 1809 and later only.
-bool apply(qintptr descriptor, const LinkTiming &timing) {
+bool apply(qintptr descriptor, const Vexa::LinkTiming &timing) {
     const auto handle = SOCKET(descriptor);
     tcp_keepalive values{};
     values.onoff = 1;
@@ -77,7 +77,7 @@ bool apply(qintptr descriptor, const LinkTiming &timing) {
 
 #else
 
-bool apply(qintptr /*descriptor*/, const LinkTiming & /*timing*/) {
+bool apply(qintptr /*descriptor*/, const Vexa::LinkTiming & /*timing*/) {
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace Vexa {
+
 // How long the command link waits before it calls an instrument gone.
 //
 // A pulled cable or a powered-off instrument sends nothing, so only the
@@ -46,3 +48,5 @@ struct LinkTiming {
                    keepAliveInterval);
     }
 };
+
+} // namespace Vexa

@@ -18,7 +18,7 @@ QString seconds(std::chrono::milliseconds duration) {
 
 } // namespace
 
-TcpLink::TcpLink(quint16 remotePort, const LinkTiming &linkTiming, QObject *parent)
+TcpLink::TcpLink(quint16 remotePort, const Vexa::LinkTiming &linkTiming, QObject *parent)
     : QObject(parent)
     , port(remotePort)
     , timing(linkTiming) {

@@ -28,7 +28,7 @@ class TcpLink : public QObject {
     Q_OBJECT
 
 public:
-    explicit TcpLink(quint16 remotePort = Vexa::Port, const LinkTiming &timing = {},
+    explicit TcpLink(quint16 remotePort = Vexa::Port, const Vexa::LinkTiming &timing = {},
                      QObject *parent = nullptr);
     ~TcpLink() override;
 
@@ -92,7 +92,7 @@ private:
     quint16 port;
     // "127.0.0.1:8462" in the trace: the host as given, once connected the peer.
     QString tracedPeer;
-    LinkTiming timing;
+    Vexa::LinkTiming timing;
     // Runs from the start of an attempt until it connects or fails.
     QTimer connectLimit{this};
     // Qt reports a failed attempt from within connectToHost() where the

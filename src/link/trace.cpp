@@ -2,6 +2,7 @@
 
 #include "controlnames.h"
 #include "protocol.h"
+#include "statusbyte.h"
 
 #include <QByteArray>
 #include <QHostAddress>

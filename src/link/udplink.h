@@ -34,7 +34,7 @@ signals:
 private:
     void receiveDatagrams();
 
-    QUdpSocket socket;
+    QUdpSocket socket{this};
     quint16 port;
     QByteArray current;
 };

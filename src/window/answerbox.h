@@ -31,7 +31,6 @@ public:
 
     // The newest characters, at most Capacity of them.
     QString text() const;
-    // How many characters the box holds.
     qsizetype length() const { return held; }
     bool isEmpty() const { return held == 0; }
     // The characters from..from+count of text() as screen readers and the

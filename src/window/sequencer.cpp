@@ -17,7 +17,7 @@ void VexaEth::startSequence() {
     }
     vars.RepeatsLeft = repeats;
     ui->ReceiveData->clear();
-    vars.SendMode = 1;
+    vars.SendMode = Vexa::FirstQueryMode;
     focusKeeper.disable(ui->SendTCPMultiple);
     replyAnnouncer->sequenceStarted();
     ResendTimer.start();
@@ -32,18 +32,18 @@ void VexaEth::sendFirstQuery() {
 // One step per send completion; each box is read when its query is sent.
 void VexaEth::stepSequence() {
     switch (vars.SendMode) {
-    case 1:
+    case Vexa::FirstQueryMode:
         sendLine(ui->SendMultiple2->text());
         ResendTimer.stop();
-        vars.SendMode = 2;
+        vars.SendMode = Vexa::SecondQueryMode;
         break;
-    case 2:
+    case Vexa::SecondQueryMode:
         sendLine(ui->SendMultiple3->text());
-        vars.SendMode = 3;
+        vars.SendMode = Vexa::ThirdQueryMode;
         break;
-    case 3:
+    case Vexa::ThirdQueryMode:
         if (vars.RepeatsLeft != 0) {
-            vars.SendMode = 1;
+            vars.SendMode = Vexa::FirstQueryMode;
             --vars.RepeatsLeft;
             // Started before the boxes are touched: their paint and screen-reader
             // updates then fall into its wait instead of lengthening the cycle.
@@ -51,7 +51,7 @@ void VexaEth::stepSequence() {
             ui->ReceiveData->clear();
         } else {
             ResendTimer.stop();
-            vars.SendMode = 0;
+            vars.SendMode = Vexa::SingleMode;
             ui->SendTCPMultiple->setEnabled(true);
         }
         ui->RepeatCounter->setText(QString::number(vars.RepeatsLeft));
@@ -65,5 +65,5 @@ void VexaEth::stepSequence() {
 // box still shows the cycles that were left.
 void VexaEth::endSequence() {
     ResendTimer.stop();
-    vars.SendMode = 0;
+    vars.SendMode = Vexa::SingleMode;
 }

@@ -1,6 +1,7 @@
 // Service requests from the instrument, Force SRQ and Clear Error.
 
 #include "notice.h"
+#include "statusbyte.h"
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
@@ -98,6 +99,6 @@ void VexaEth::clearError() {
 
 // During a measurement run the command's reply is one more of the run's.
 void VexaEth::tellRepliesOfCommand() {
-    if (vars.SendMode == 0)
+    if (vars.SendMode == Vexa::SingleMode)
         replyAnnouncer->commandSent();
 }

@@ -6,7 +6,7 @@
 #include "vexaeth.h"
 
 void VexaEth::sendSingleCommand() {
-    vars.SendMode = 0;
+    vars.SendMode = Vexa::SingleMode;
     replyAnnouncer->commandSent();
     // A sequence that is ended here must not go on sending its first query.
     ResendTimer.stop();
@@ -29,7 +29,7 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
-    if (vars.SendMode == 0)
+    if (vars.SendMode == Vexa::SingleMode)
         ui->SendTCPSingle->setEnabled(true);
     else
         stepSequence();

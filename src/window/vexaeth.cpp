@@ -6,12 +6,8 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 
-namespace {
-constexpr int ResendInterval = 10; // ms
-}
-
 VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
-                 const LinkTiming &linkTiming, std::chrono::milliseconds serviceRequestWait,
+                 const Vexa::LinkTiming &linkTiming, std::chrono::milliseconds serviceRequestWait,
                  QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::VexaEth>())

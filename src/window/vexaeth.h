@@ -42,10 +42,14 @@ public:
     // is explained in the STB Register box's tooltip.
     explicit VexaEth(quint16 instrumentPort = Vexa::Port,
                      std::optional<quint16> serviceRequestPort = Vexa::Port,
-                     const LinkTiming &linkTiming = {},
+                     const Vexa::LinkTiming &linkTiming = {},
                      std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2),
                      QWidget *parent = nullptr);
     ~VexaEth() override;
+
+    // The resend timer's interval, in ms: how often the first query of a
+    // measurement cycle is sent until one goes out.
+    static constexpr int ResendInterval = 10;
 
     const PublicVars &publicvars() const { return vars; }
     // The UDP port service requests are received on, or 0 if none is bound.

@@ -31,6 +31,14 @@ QString runNft(const QStringList &arguments, const QByteArray &script = {}) {
 
 } // namespace
 
+QString PacketFilter::whyNoAttempt(const QString &kind) {
+    if (kind == QLatin1String("unanswered"))
+        return unavailable();
+    if (kind == QLatin1String("no such name") && !notPrivate().isEmpty())
+        return QStringLiteral("no name is looked up outside: ") + notPrivate();
+    return {};
+}
+
 PacketFilter::PacketFilter(quint16 filteredPort)
     : port(filteredPort)
     , table(QStringLiteral("vexa_link_test_%1").arg(filteredPort)) {}

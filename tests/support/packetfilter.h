@@ -22,6 +22,10 @@ public:
     // Why this process is not known to be in a namespace with only
     // loopback, or empty when it is. Names are looked up only there.
     static QString notPrivate();
+    // Why a failed attempt of this kind cannot be made here, or empty: an
+    // "unanswered" one needs rules (dropAttempts()), and one to a "no such
+    // name" a lookup that stays in the private namespace. Others always can.
+    static QString whyNoAttempt(const QString &kind);
 
     // Every packet to or from the port is dropped: the instrument is gone.
     bool dropAll();

@@ -6,8 +6,8 @@
 // where the system counts so. A dead link is closed 4 s after its last sign
 // of life, which is long enough to lift a drop 2 s before that and see the
 // link live on; an attempt is given up after 1 s.
-inline LinkTiming shortLimits() {
-    LinkTiming timing;
+inline Vexa::LinkTiming shortLimits() {
+    Vexa::LinkTiming timing;
     timing.keepAliveIdle = std::chrono::seconds(1);
     timing.keepAliveInterval = std::chrono::seconds(1);
     timing.userTimeout = std::chrono::milliseconds(4000);

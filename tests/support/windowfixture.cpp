@@ -1,15 +1,13 @@
 #include "windowfixture.h"
 
+#include "patience.h"
+
 #include <QHostAddress>
-#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 
-namespace {
-constexpr int Patience = 10000; // ms
-}
-
 WindowFixture::WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
-                             const LinkTiming &linkTiming,
+                             const Vexa::LinkTiming &linkTiming,
                              std::chrono::milliseconds serviceRequestWait)
     : window(instrumentPort, serviceRequestPort, linkTiming, serviceRequestWait) {
     window.show();
@@ -40,6 +38,16 @@ QLabel *WindowFixture::label(const char *name) const {
 
 AnswerBox *WindowFixture::answer() const {
     return window.findChild<AnswerBox *>(QStringLiteral("ReceiveData"));
+}
+
+QString WindowFixture::connectionState() const {
+    QStringList enabled;
+    for (const char *name :
+         {"Connect", "Disconnect", "SendTCPSingle", "SendTCPMultiple", "ForceInt", "ClearError"}) {
+        if (button(name)->isEnabled())
+            enabled.append(QLatin1String(name));
+    }
+    return state() + QLatin1String(": ") + enabled.join(u' ');
 }
 
 void WindowFixture::typeLoopbackAddress() {
@@ -95,17 +103,14 @@ void WindowFixture::click(const char *buttonName) {
     QTest::mouseClick(button(buttonName), Qt::LeftButton);
 }
 
-QList<QMessageBox *> shownNotices(const QWidget &window) {
-    QList<QMessageBox *> shown;
-    const auto boxes = window.findChildren<QMessageBox *>();
-    for (QMessageBox *box : boxes) {
-        if (box->isVisible())
-            shown.append(box);
-    }
-    return shown;
+QString answerText(const QByteArray &reply) {
+    QString text;
+    for (const char byte : reply)
+        text += byte == '\n' ? QStringLiteral("<LF>") : QString(QChar(uchar(byte)));
+    return text;
 }
 
-QString drawnAnswer(const QByteArray &reply) {
+QString answerWithPictures(const QByteArray &reply) {
     QString text = QString::fromLatin1(reply);
     text.replace(u'\n', QStringLiteral("<LF>"));
     for (QChar &c : text) {
@@ -115,4 +120,9 @@ QString drawnAnswer(const QByteArray &reply) {
             c = QChar(0x2421);
     }
     return text;
+}
+
+void failOnWarnings() {
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
 }

@@ -1,25 +1,26 @@
 #pragma once
 
 #include "answerbox.h"
+#include "notices.h"
 #include "vexaeth.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QList>
 #include <QPushButton>
 
 #include <optional>
 
-class QMessageBox;
-
-// The message boxes the window shows now; a dismissed one is only hidden
-// until it deletes itself.
-QList<QMessageBox *> shownNotices(const QWidget &window);
-
+// A reply as the Answer box holds it (its text()): each LF as "<LF>", every
+// other byte, control characters included, as its Latin-1 character.
+QString answerText(const QByteArray &reply);
 // A reply as screen readers and the clipboard get it from the Answer box:
-// each LF as "<LF>", other C0 controls and DEL as their control pictures
-// (CR as U+240D, DEL as U+2421), all other bytes as their Latin-1 characters.
-QString drawnAnswer(const QByteArray &reply);
+// the same, but other C0 controls and DEL as their control pictures (CR as
+// U+240D, DEL as U+2421).
+QString answerWithPictures(const QByteArray &reply);
+
+// Makes any warning fail the current test, but the offscreen platform's note
+// that it cannot size a message box's window, which is not the window's.
+void failOnWarnings();
 
 // A fresh window for one test, speaking to a loopback instrument on the
 // given port and receiving service requests on a free UDP port (or on the
@@ -30,7 +31,7 @@ QString drawnAnswer(const QByteArray &reply);
 class WindowFixture {
 public:
     explicit WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort = 0,
-                           const LinkTiming &linkTiming = {},
+                           const Vexa::LinkTiming &linkTiming = {},
                            std::chrono::milliseconds serviceRequestWait = std::chrono::seconds(2));
 
     VexaEth window;
@@ -40,6 +41,10 @@ public:
     QLabel *label(const char *name) const;
     AnswerBox *answer() const;
     QString state() const { return label("CurrentState")->text(); }
+    // The state label and the enabled ones among the buttons that the
+    // connection switches, in one line that a failure shows whole, such as
+    // "Disconnected: Connect".
+    QString connectionState() const;
     quint8 sendMode() const { return window.publicvars().SendMode; }
 
     // Replaces the IP box's text with the loopback address.

@@ -1,6 +1,6 @@
-#include "protocol.h"
+#include "statusbyte.h"
 
-#include <QByteArray>
+#include "protocol.h"
 
 namespace Vexa {
 

@@ -5,10 +5,6 @@
 
 #include <QtGlobal>
 
-#include <optional>
-
-class QByteArray;
-
 namespace Vexa {
 
 // The instrument listens for commands on this TCP port and sends its
@@ -28,9 +24,5 @@ inline constexpr char ClearErrorCommand[] = "syst:err?";
 
 // The first byte of a datagram that is a service request.
 inline constexpr char ServiceRequestMarker = 1;
-
-// The status byte a service-request datagram carries in its last byte, or
-// nothing when the datagram is not a service request.
-std::optional<quint8> statusByte(const QByteArray &datagram);
 
 } // namespace Vexa
