@@ -1,5 +1,6 @@
 #include "vexaeth.h"
 #include "answerboxaccessible.h"
+#include "lineeditaccessible.h"
 #include "lineframing.h"
 #include "ui_vexaeth.h"
 
@@ -15,9 +16,10 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // Without a port the socket is never bound.
     , vexa_eth_udp(serviceRequestPort.value_or(0), this)
     , ResendTimer(this) {
-    // Before the Answer box is made: Qt keeps the first interface it makes
-    // for a widget, and setupUi makes one when it names the box.
+    // Before the boxes are made: Qt keeps the first interface it makes for
+    // a widget, and setupUi makes one when it names a box.
     AnswerBoxAccessible::installFactory();
+    LineEditAccessible::installFactory();
     ui->setupUi(this);
 #ifdef Q_OS_WIN
     // The form was drawn in "MS Sans Serif", which Windows maps to its
