@@ -781,6 +781,11 @@ void TestAccessibility::lineEditsAnswerAsQtsOwn() {
     QFETCH(QString, typed);
 
     QLineEdit *edit = typeInto(box, typed);
+    // Typing scrolled a text wider than the box to its end, and a box
+    // scrolls only when it paints: from its start, as the twin's, both
+    // measure from the same place.
+    edit->setCursorPosition(0);
+    edit->repaint();
     edit->setCursorPosition(1);
     QLineEdit twin;
     twin.setFont(edit->font());
