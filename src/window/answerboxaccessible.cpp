@@ -116,19 +116,10 @@ QString AnswerBoxAccessible::textAtOffset(int offset, QAccessible::TextBoundaryT
 QString AnswerBoxAccessible::textNear(Side side, int offset,
                                       QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                       int *endOffset) const {
-    QTextBoundaryFinder::BoundaryType type = QTextBoundaryFinder::Grapheme;
-    switch (boundaryType) {
-    case QAccessible::CharBoundary:
-        break;
-    case QAccessible::WordBoundary:
-        type = QTextBoundaryFinder::Word;
-        break;
-    case QAccessible::SentenceBoundary:
-        type = QTextBoundaryFinder::Sentence;
-        break;
-    case QAccessible::LineBoundary:
+    if (boundaryType == QAccessible::LineBoundary)
         return drawnLine(side, startOffset, endOffset);
-    default:
+    const std::optional<QTextBoundaryFinder::BoundaryType> kind = TextItems::kindOf(boundaryType);
+    if (!kind) {
         switch (side) {
         case Side::Before:
             return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
@@ -158,13 +149,13 @@ QString AnswerBoxAccessible::textNear(Side side, int offset,
         QString found;
         switch (side) {
         case Side::Before:
-            found = TextItems::before(piece, offset - from, type, &start, &end);
+            found = TextItems::before(piece, offset - from, *kind, &start, &end);
             break;
         case Side::At:
-            found = TextItems::at(piece, offset - from, type, &start, &end);
+            found = TextItems::at(piece, offset - from, *kind, &start, &end);
             break;
         case Side::After:
-            found = TextItems::after(piece, offset - from, type, &start, &end);
+            found = TextItems::after(piece, offset - from, *kind, &start, &end);
             break;
         }
         const bool wholeText = from == 0 && to == count;

@@ -6,8 +6,6 @@
 #include <QTextLayout>
 #include <QValidator>
 
-#include <optional>
-
 namespace {
 
 QAccessibleInterface *createLineEditAccessible(const QString &className, QObject *object) {
@@ -19,21 +17,6 @@ QAccessibleInterface *createLineEditAccessible(const QString &className, QObject
         lineEdit->objectName() == QLatin1String("qt_spinbox_lineedit"))
         return nullptr;
     return new LineEditAccessible(lineEdit);
-}
-
-// What TextItems finds for a kind of item; lines and the rest are left to
-// Qt's rules.
-std::optional<QTextBoundaryFinder::BoundaryType> itemsOf(QAccessible::TextBoundaryType boundary) {
-    switch (boundary) {
-    case QAccessible::CharBoundary:
-        return QTextBoundaryFinder::Grapheme;
-    case QAccessible::WordBoundary:
-        return QTextBoundaryFinder::Word;
-    case QAccessible::SentenceBoundary:
-        return QTextBoundaryFinder::Sentence;
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -145,29 +128,29 @@ QString LineEditAccessible::text(int startOffset, int endOffset) const {
 
 QString LineEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int *startOffset, int *endOffset) const {
-    const std::optional<QTextBoundaryFinder::BoundaryType> items = itemsOf(boundaryType);
-    if (!items)
+    const std::optional<QTextBoundaryFinder::BoundaryType> kind = TextItems::kindOf(boundaryType);
+    if (!kind)
         return QAccessibleTextInterface::textBeforeOffset(fromCaret(offset), boundaryType,
                                                           startOffset, endOffset);
-    return TextItems::before(shownText(), fromEnds(offset), *items, startOffset, endOffset);
+    return TextItems::before(shownText(), fromEnds(offset), *kind, startOffset, endOffset);
 }
 
 QString LineEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int *startOffset, int *endOffset) const {
-    const std::optional<QTextBoundaryFinder::BoundaryType> items = itemsOf(boundaryType);
-    if (!items)
+    const std::optional<QTextBoundaryFinder::BoundaryType> kind = TextItems::kindOf(boundaryType);
+    if (!kind)
         return QAccessibleTextInterface::textAfterOffset(fromCaret(offset), boundaryType,
                                                          startOffset, endOffset);
-    return TextItems::after(shownText(), fromEnds(offset), *items, startOffset, endOffset);
+    return TextItems::after(shownText(), fromEnds(offset), *kind, startOffset, endOffset);
 }
 
 QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                          int *startOffset, int *endOffset) const {
-    const std::optional<QTextBoundaryFinder::BoundaryType> items = itemsOf(boundaryType);
-    if (!items)
+    const std::optional<QTextBoundaryFinder::BoundaryType> kind = TextItems::kindOf(boundaryType);
+    if (!kind)
         return QAccessibleTextInterface::textAtOffset(fromCaret(offset), boundaryType, startOffset,
                                                       endOffset);
-    return TextItems::at(shownText(), fromEnds(offset), *items, startOffset, endOffset);
+    return TextItems::at(shownText(), fromEnds(offset), *kind, startOffset, endOffset);
 }
 
 int LineEditAccessible::characterCount() const {

@@ -40,6 +40,19 @@ QString span(const QString &text, int from, int to, int *start, int *end) {
 
 } // namespace
 
+std::optional<QTextBoundaryFinder::BoundaryType> kindOf(QAccessible::TextBoundaryType boundary) {
+    switch (boundary) {
+    case QAccessible::CharBoundary:
+        return QTextBoundaryFinder::Grapheme;
+    case QAccessible::WordBoundary:
+        return QTextBoundaryFinder::Word;
+    case QAccessible::SentenceBoundary:
+        return QTextBoundaryFinder::Sentence;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString before(const QString &text, int offset, QTextBoundaryFinder::BoundaryType type, int *start,
                int *end) {
     const int length = int(text.size());

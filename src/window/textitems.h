@@ -7,10 +7,17 @@
 // own, these return at the first and the last offset too, where Qt 6.4's
 // loop forever (the word at offset 0 of "+1.0", or at the end of "1.0").
 
+#include <QAccessible>
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <optional>
+
 namespace TextItems {
+
+// The finder's kind for a screen reader's characters, words and sentences;
+// nothing for lines and the rest, which each text draws its own way.
+std::optional<QTextBoundaryFinder::BoundaryType> kindOf(QAccessible::TextBoundaryType boundary);
 
 // Each gives the item's text and sets start and end to where it lies in
 // text, or both to -1 if there is none.
