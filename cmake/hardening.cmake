@@ -30,7 +30,10 @@ endif()
 # (dpkg-buildflags with hardening=+all): stack protection, checked string
 # functions where optimised, and a read-only relocation table bound at start.
 # The sanitizers check more, and fortified functions only hide faults from them.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VEXA_SANITIZE AND NOT VEXA_FUZZ)
+# A distribution's build passes its own flags and turns this off (debian/rules
+# does), so that its options, such as noopt or hardening=-fortify, hold.
+option(VEXA_HARDENING "Add the project's own hardening flags (Linux)" ON)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND VEXA_HARDENING AND NOT VEXA_SANITIZE AND NOT VEXA_FUZZ)
     add_compile_options(-fstack-protector-strong
                         "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
     add_link_options(LINKER:-z,relro LINKER:-z,now)

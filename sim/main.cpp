@@ -24,9 +24,14 @@ std::optional<quint16> portFrom(const QString &text) {
     return quint16(port);
 }
 
-int fail(const QString &message) {
+// A refused command line ends with the status of a usage error, as vexa-eth's
+// does; a port that cannot be listened on, with 1.
+constexpr int refusedStatus = 2;
+constexpr int failedStatus = 1;
+
+int fail(const QString &message, int status = refusedStatus) {
     QTextStream(stderr) << "vexa-sim: " << message << Qt::endl;
-    return 1;
+    return status;
 }
 
 } // namespace
@@ -116,7 +121,8 @@ int main(int argc, char *argv[]) {
     simulator.setReplyDelay(std::chrono::milliseconds(replyDelay));
     if (!simulator.listen(address, *port)) {
         return fail(QStringLiteral("cannot listen on %1: %2")
-                        .arg(Session::nameOf(address, *port), simulator.errorString()));
+                        .arg(Session::nameOf(address, *port), simulator.errorString()),
+                    failedStatus);
     }
 
     if (parser.isSet(verboseOption) &&

@@ -43,7 +43,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("vexa-eth"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
-    QApplication::setDesktopFileName(QStringLiteral("vexa-eth"));
+    QApplication::setDesktopFileName(QStringLiteral("org.vexaeth.VexaEth"));
 
 #ifdef Q_OS_WIN
     // The message box that shows an early exit needs the application first.
