@@ -1,7 +1,8 @@
 // What the Answer box and the reply display cost under load: the real
 // window, offscreen in this process, against an instrument stand-in in a
 // child process, so that this process's CPU time is the window's own.
-// Prints each figure beside its target; exits 1 if one is missed.
+// Prints each figure beside its target; exits 1 if one is missed. The
+// latest figures, with their dates: docs/benchmarks.md.
 //
 //   (a) 1000 readings a second of 10 bytes for 10 s: CPU and resident memory
 //   (b) a 1 MiB reply in one burst: time until painted, longest stall

@@ -12,7 +12,8 @@
 //    link, which starts the count afresh;
 //  - an unanswered attempt: only SYNs are dropped, timed from the Connect
 //    click to the reason in the state label's tooltip.
-// Each time is printed beside its bound.
+// Each time is printed beside its bound. The latest figures, with their
+// dates: docs/benchmarks.md.
 
 #include "packetfilter.h"
 #include "scriptedpeer.h"

@@ -9,9 +9,10 @@
 // realwindow.py starts in a private desktop session (X11 under Xvfb and
 // openbox, a session bus, AT-SPI with accessibility on, and a screen
 // reader's listener for text and state changes). Where that session cannot
-// be made, it says why and runs offscreen only. Done when the offscreen
-// worst of the runs is at most 1.075 and the real window's worst at most
-// 0.01 above it.
+// be made, it says why and runs offscreen only. It exits 0 when both keep
+// to their bounds: the offscreen worst of the runs at most 1.075, the real
+// window's worst at most 0.01 above it. A run shows what one machine gave
+// on one day, not what every machine gives.
 //
 // Beside each run it measures the floor in the same process and event
 // dispatcher: a bare timer of the window's kind, of one resend interval,
@@ -22,52 +23,8 @@
 // stamped once the window's handler has returned, after it has updated the
 // boxes.
 //
-// What it showed (Debian 12, Qt 6.4.2; a 15-core machine shared with other
-// builds, load 5-30; worst of 5, three sets each):
-//  - With a QTimer, each wake of the event loop in the wait made the tick
-//    late: Qt rounds the time left to a whole millisecond at every pass
-//    (roundToMillisecond() in qtimerinfo_unix.cpp), under the glib
-//    dispatcher (timerSourcePrepareHelper) and QT_NO_GLIB=1's ppoll alike;
-//    the stamps put each tick a whole number of milliseconds after the last
-//    pass of the loop in its wait.
-//  - Offscreen, that last pass was the reply to the third query (0.1-0.2 ms
-//    after the restart, mostly the instrument's thread waking) or the
-//    Repeat box's paint.
-//  - In the real window no X11 event and, with the listener, no D-Bus call
-//    woke it in the wait; its cycle end took 0.3-0.6 ms longer, all of it
-//    accessibility: with a listener registered, Qt marshals every text
-//    change on the window's thread for its D-Bus thread (the Repeat box's
-//    removal and insertion, the Answer box's clear). Clearing the Answer
-//    box took 0.30 ms instead of 0.03, setting the Repeat box 0.26 instead
-//    of 0.09. With accessibility off, or on without a listener, the real
-//    window gave 1.062 and 1.064, as offscreen did then.
-//  - Those updates cannot move for nothing: in the wait they end within its
-//    first millisecond, and so make the tick late by what they take; done
-//    before the restart they lengthen the cycle as much. Measured with the
-//    boxes updated and the Repeat box painted before the restart: real
-//    window 1.116 and 1.123 against 1.107 and 1.096 as it was.
-//  - So the resend timer waits on the system's high-resolution timer
-//    (PreciseTimer): what the wait holds costs nothing if it ends before
-//    the tick. Before, after: offscreen 1.076, 1.080, 1.102 -> 1.049,
-//    1.048, 1.038; real window 1.098, 1.093, 1.104 -> 1.035, 1.044, 1.033.
-//    With the screen-reader notifications of the window's states and
-//    replies, which lengthen the cycle's end (0.9 ms from tick to restart
-//    in the real window), QTimer against PreciseTimer: offscreen 1.083,
-//    1.084, 1.099 -> 1.038, 1.042, 1.038; real window 1.090, 1.105, 1.100
-//    -> 1.034, 1.034, 1.035.
-//  - With Orca in place of the listener (started as the screen-reader test
-//    starts it), 20-60 of its calls reach the window in each wait; worst of
-//    5: 1.057 with QTimer, 1.026 with PreciseTimer.
-//  - Earlier, still in place: the Answer box paints at a cycle's clear once
-//    a frame has passed, from a cached panel (answerbox.cpp); the simulator
-//    reads each line into one buffer kept for the session (one mremap and
-//    munmap fewer per line, each of which interrupted every CPU of the
-//    process). The simulator's thread is kept off the window's CPUs, as a
-//    real instrument never takes the window's CPU (--shared-cpus leaves
-//    both where the system puts them).
-//  - Tried and measured no faster: reporting completions from a queued
-//    call instead of the socket's write notification, with or without
-//    writing the bytes at once from within the send.
+// What it has shown and what was chosen from it, with the latest figures
+// and their dates: docs/benchmarks.md.
 
 #include "simulator.h"
 #include "wakelog.h"

@@ -26,16 +26,18 @@ if(CMAKE_CROSSCOMPILING)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 endif()
 
-# A VERSIONINFO resource, the application manifest (cmake/windows.manifest.in)
-# and the icon if one is given: Explorer shows the version in a file's
-# properties, the taskbar and the Start menu show the icon. CMake embeds a
-# .manifest source only for MSVC, so windres takes it from the .rc file.
+# A VERSIONINFO resource, the application manifest
+# (packaging/windows/windows.manifest.in) and the icon if one is given:
+# Explorer shows the version in a file's properties, the taskbar and the
+# Start menu show the icon. CMake embeds a .manifest source only for MSVC,
+# so windres takes it from the .rc file.
 function(vexa_windows_resources target description)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "ICON" "")
     set(VEXA_RC_NAME ${target})
     set(VEXA_RC_DESCRIPTION "${description}")
     set(VEXA_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows.manifest.in ${VEXA_RC_MANIFEST} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/windows.manifest.in ${VEXA_RC_MANIFEST}
+                   @ONLY)
     set(VEXA_RC_ICON "")
     set(depends ${VEXA_RC_MANIFEST})
     if(arg_ICON)
@@ -46,7 +48,7 @@ function(vexa_windows_resources target description)
         list(APPEND depends ${arg_ICON})
     endif()
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
 endfunction()
@@ -75,7 +77,7 @@ function(vexa_windows_install)
     # The texts a Windows user opens, with Windows' line ends.
     set(texts ${CMAKE_BINARY_DIR}/texts)
     vexa_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${texts}/LICENSE.txt)
-    configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in ${texts}/README.txt
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${texts}/README.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${texts}/LICENSE.txt ${texts}/README.txt DESTINATION .)
     vexa_mingw_licences(${texts}/mingw "${runtime_libstdc++-6.dll}" "${runtime_libwinpthread-1.dll}")
@@ -91,7 +93,7 @@ function(vexa_windows_install)
         # How the flags name the folders (scripts/windows).
         set(VEXA_QT_SOURCE_MARK "@source@")
         set(VEXA_QT_BUILD_MARK "@build@")
-        configure_file(${PROJECT_SOURCE_DIR}/cmake/qt-source.txt.in
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/qt-source.txt.in
                        ${CMAKE_BINARY_DIR}/qt-source.txt @ONLY NEWLINE_STYLE CRLF)
         install(DIRECTORY ${VEXA_QT_BUILD}/licences/ DESTINATION licences/Qt)
         install(FILES ${CMAKE_BINARY_DIR}/qt-source.txt DESTINATION licences/Qt
@@ -130,7 +132,7 @@ function(vexa_mingw_licences out gcc_runtime winpthread)
                           ${out}/debian-copyright-${source_name}.txt)
     endforeach()
     list(JOIN sources " " VEXA_MINGW_SOURCES)
-    set(notes ${PROJECT_SOURCE_DIR}/data/windows/mingw)
+    set(notes ${PROJECT_SOURCE_DIR}/packaging/windows/mingw)
     configure_file(${notes}/README.txt.in ${out}/README.txt @ONLY NEWLINE_STYLE CRLF)
     vexa_windows_text(${notes}/winpthreads.txt ${out}/winpthreads.txt)
     vexa_windows_text(${notes}/GCC-exception-3.1.txt ${out}/GCC-exception-3.1.txt)

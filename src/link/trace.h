@@ -4,12 +4,13 @@
 // event on the logging category vexa.trace (vexa-eth --trace, or
 // QT_LOGGING_RULES=vexa.trace.info=true):
 //
-//   10:15:02.114 + 127.0.0.1:8462 connecting
-//   10:15:02.115 + 127.0.0.1:8462 connected from 127.0.0.1:50312
-//   10:15:02.120 > 127.0.0.1:8462 6 *idn?<LF>
-//   10:15:02.121 < 127.0.0.1:8462 24 MORVANE,VEXA-ETH,0,1.0<CR><LF>
-//   10:15:03.500 < 127.0.0.1:40123 SRQ 68 2 <SOH>D
-//   10:15:09.000 - 127.0.0.1:8462 lost: Closed by the instrument
+//   14:27:12.306 + 127.0.0.1:8462 connecting
+//   14:27:12.306 + 127.0.0.1:8462 connected from 127.0.0.1:53936
+//   14:27:12.410 > 127.0.0.1:8462 6 *idn?<LF>
+//   14:27:12.410 < 127.0.0.1:8462 42 Morvane,VEXA-ETH Simulator,SIM-0001,1.0.0<LF>
+//   14:27:12.513 > 127.0.0.1:8462 21 *SRE 4 ; typingerror<LF>
+//   14:27:12.514 < 127.0.0.1:48366 SRQ 68 2 <SOH>D
+//   14:27:13.090 - 127.0.0.1:8462 closed
 //
 // The local time; the mark: > handed to the socket, < taken from it,
 // + the link coming up, - its end; the peer (a service request's sender);

@@ -10,7 +10,8 @@ class QWidget;
 // screen readers such as Orca speak an object of role notification when it
 // starts showing, focused or not (and cut off what they were saying). So
 // each message is such an object, made for it, reported as shown, and
-// dropped once the screen reader has had time to read it.
+// dropped once the screen reader has had time to read it. From Qt 6.8 on,
+// QAccessibleAnnouncementEvent does this without the object.
 class Announcer : public QObject {
     Q_OBJECT
 

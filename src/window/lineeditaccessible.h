@@ -11,7 +11,9 @@ class QLineEdit;
 // into runs of one language before it speaks it, then drops the line's last
 // character; this one reports one plain run over the whole text, as the
 // Answer box does. Its characters, words and sentences are found with
-// TextItems, where Qt's rules loop forever at the text's ends.
+// TextItems, where Qt's rules loop forever at the text's ends. Only 6.4.2
+// has been tried: a Qt whose own line edit passes the Orca run
+// (tests/screenreader) without this makes it unnecessary.
 class LineEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {

@@ -6,6 +6,9 @@
 // from one boundary that starts or ends an item to the next. Unlike Qt's
 // own, these return at the first and the last offset too, where Qt 6.4's
 // loop forever (the word at offset 0 of "+1.0", or at the end of "1.0").
+// No Qt known here (6.4.2 is the newest tried) returns there; a Qt that
+// does makes these unnecessary, and tst_textitems, which compares them with
+// Qt's own, can then compare at the ends too.
 
 #include <QAccessible>
 #include <QString>

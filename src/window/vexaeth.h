@@ -32,6 +32,9 @@ class VexaEth;
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
+//
+// The widget and member names (vexa_eth_tcp, ResendTimer, Senddata,
+// ForceInt ...) are kept as the instrument's programmers know them.
 class VexaEth : public QDialog {
     Q_OBJECT
 
