@@ -20,6 +20,9 @@
 namespace {
 
 constexpr char Notice[] = "SRQ received!";
+// The STB Register box's tooltip for the status byte of Force SRQ.
+const QString StatusRead =
+    QStringLiteral("68: service request (bit 6), error queue not empty (bit 2)");
 
 QByteArray request(quint8 statusByte) {
     return QByteArray(1, Vexa::ServiceRequestMarker) + char(statusByte);
@@ -394,9 +397,18 @@ void TestServiceRequest::silenceExplained() {
     QCOMPARE(stb->toolTip(), hint);
     QVERIFY(send(f, request(68)));
     QTRY_COMPARE_WITH_TIMEOUT(stb->text(), QStringLiteral("68"), Patience);
-    QCOMPARE(stb->toolTip(), QString());
-    QCOMPARE(description(stb), QString());
+    QCOMPARE(stb->toolTip(), StatusRead);
+    QCOMPARE(description(stb), StatusRead);
     QCOMPARE(dismissNotices(f.window), 1);
+
+    // A silence after a request: the hint follows the bits of the byte shown.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(hint));
+    f.click("ForceInt");
+    QVERIFY(withheld.wait(Patience));
+    QCOMPARE(stb->toolTip(), StatusRead);
+    QTRY_COMPARE_WITH_TIMEOUT(stb->toolTip(), StatusRead + u'\n' + hint, Patience);
+    QCOMPARE(description(stb), StatusRead + u'\n' + hint);
+    QCOMPARE(stb->text(), QStringLiteral("68"));
 }
 
 // A request within the wait leaves nothing to explain, nor does a Force SRQ
@@ -415,8 +427,11 @@ void TestServiceRequest::requestInTimeExplainsNothing() {
     QVERIFY(watch->isActive());
     QTRY_COMPARE(f.edit("STBRegBox")->text(), QStringLiteral("68"));
     QVERIFY(!watch->isActive());
-    QCOMPARE(f.edit("STBRegBox")->toolTip(), QString());
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), StatusRead);
     QCOMPARE(dismissNotices(f.window), 1);
+    // Clear Error empties the box, and its tooltip with it.
+    f.click("ClearError");
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), QString());
 }
 
 void TestServiceRequest::bindFailure() {

@@ -89,6 +89,7 @@ private:
     void showPendingServiceRequest();
     void forceServiceRequest();
     void explainSilence();
+    void describeStatusByte();
     void clearError();
     void tellRepliesOfCommand();
 
@@ -123,7 +124,11 @@ private:
     // Runs from a Force SRQ until a service request comes; if none does,
     // the STB Register box says why that may be, until the next one.
     QTimer serviceRequestWatch{this};
-    bool silenceExplained = false;
+    // What the STB Register box's tooltip is made of (describeStatusByte()):
+    // the byte it shows, why no request can come, why none came.
+    std::optional<quint8> shownStatus;
+    QString serviceRequestsRefused;
+    QString silence;
 
     // Puts the Answer box's text on the clipboard, from the box's context
     // menu or from its shortcut anywhere in the window.
