@@ -6,6 +6,8 @@
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
+#include <QStringList>
+
 void VexaEth::startSequence() {
     bool ok = false;
     const short repeats = ui->RepeatCounter->text().toShort(&ok);
@@ -66,4 +68,27 @@ void VexaEth::stepSequence() {
 void VexaEth::endSequence() {
     ResendTimer.stop();
     vars.SendMode = Vexa::SingleMode;
+    stoppedRunSends = 0;
+}
+
+// The operator's stop ends the run as a lost connection would, but the
+// connection stays: replies to the queries already sent still come and are
+// shown. The completions of its sends do not say whose they are, so Send
+// Multiple waits for the last of them, which must not step a new run.
+void VexaEth::stopSequence() {
+    if (vars.SendMode == Vexa::SingleMode)
+        return;
+    endSequence();
+    stoppedRunSends = vexa_eth_tcp.unfinishedSends();
+    if (stoppedRunSends == 0)
+        ui->SendTCPMultiple->setEnabled(true);
+}
+
+// Send Multiple's tooltip, and so its description for screen readers: the
+// keys that work on runs, one line each.
+void VexaEth::explainSendMultiple() {
+    const QStringList keys = {
+        tr("Escape stops a run"),
+    };
+    ui->SendTCPMultiple->setToolTip(keys.join(u'\n'));
 }

@@ -55,6 +55,11 @@ public:
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
+public slots:
+    // Ends a measurement run as a lost connection does, and keeps the
+    // connection: Escape in the window, or any Stop run control.
+    void stopSequence();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -98,6 +103,7 @@ private:
     void sendFirstQuery();
     void stepSequence();
     void endSequence();
+    void explainSendMultiple();
 
     // Copy Answer
     void copyAnswer();
@@ -109,6 +115,9 @@ private:
     UdpLink vexa_eth_udp;
     PreciseTimer ResendTimer;
     PublicVars vars;
+    // Completions still due for the sends of a stopped run: they end no
+    // step, and Send Multiple waits for the last of them.
+    std::size_t stoppedRunSends = 0;
 
     // What Send single has handed to the link in this run, for Up and Down
     // in the command box.
