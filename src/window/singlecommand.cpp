@@ -46,6 +46,6 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
 // comes, however the stream splits or joins the lines.
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
-    ui->ReceiveData->append(Vexa::displayText(arrival));
+    ui->ReceiveData->appendReply(arrival);
     replyAnnouncer->repliesArrived(arrival.count('\n'));
 }
