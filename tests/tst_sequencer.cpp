@@ -154,22 +154,31 @@ void TestSequencer::walkThroughWithRepeatOne() {
 void TestSequencer::repeatText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("cycles"); // 0: no run
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("zero") << QStringLiteral("0") << 1;
-    QTest::newRow("three") << QStringLiteral("3") << 4;
-    QTest::newRow("plus sign") << QStringLiteral("+2") << 3;
-    QTest::newRow("spaces around") << QStringLiteral(" 4 ") << 5;
-    QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("letters") << QStringLiteral("ten") << 0;
-    QTest::newRow("minus one") << QStringLiteral("-1") << 0;
-    QTest::newRow("lowest short") << QStringLiteral("-32768") << 0;
-    QTest::newRow("beyond 32767") << QStringLiteral("32768") << 0;
-    QTest::newRow("fraction") << QStringLiteral("1.5") << 0;
+    const QString range = QStringLiteral("Repeat takes a whole number from 0 to 32767");
+    const auto not_ = [&](const char *text) {
+        return range + QStringLiteral(", not '%1'").arg(QLatin1String(text));
+    };
+    QTest::newRow("zero") << QStringLiteral("0") << 1 << QString();
+    QTest::newRow("three") << QStringLiteral("3") << 4 << QString();
+    QTest::newRow("plus sign") << QStringLiteral("+2") << 3 << QString();
+    QTest::newRow("spaces around") << QStringLiteral(" 4 ") << 5 << QString();
+    QTest::newRow("empty") << QString() << 0 << range + QStringLiteral(", but none was given");
+    QTest::newRow("spaces only") << QStringLiteral("  ") << 0
+                                 << range + QStringLiteral(", but none was given");
+    QTest::newRow("letters") << QStringLiteral("ten") << 0 << not_("ten");
+    QTest::newRow("minus one") << QStringLiteral("-1") << 0 << not_("-1");
+    QTest::newRow("lowest short") << QStringLiteral("-32768") << 0 << not_("-32768");
+    QTest::newRow("beyond 32767") << QStringLiteral("32768") << 0 << not_("32768");
+    QTest::newRow("pasted 99999") << QStringLiteral("99999") << 0 << not_("99999");
+    QTest::newRow("fraction") << QStringLiteral("1.5") << 0 << not_("1.5");
 }
 
 void TestSequencer::repeatText() {
     QFETCH(QString, text);
     QFETCH(int, cycles);
+    QFETCH(QString, refusal);
     SequenceRig rig;
     QVERIFY(rig.connect());
     QVERIFY(QTest::qWaitForWindowActive(&rig.ui.window));
@@ -186,9 +195,11 @@ void TestSequencer::repeatText() {
         QVERIFY(rig.repeat()->hasFocus());
         QCOMPARE(rig.repeat()->selectedText(), text);
         QCOMPARE(rig.repeat()->text(), text);
+        QCOMPARE(balloonAt(rig.repeat()), refusal);
         QVERIFY(rig.peer.received().isEmpty());
         return;
     }
+    QCOMPARE(balloonAt(rig.repeat()), QString());
     QCOMPARE(rig.repeatsLeft(), qint16(cycles - 1));
     QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
     QCOMPARE(rig.peer.lines(), cycleLines(cycles));
@@ -325,7 +336,7 @@ void TestSequencer::runEndsWithConnection() {
         QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
     else if (dead)
         QTest::ignoreMessage(QtWarningMsg, "Connection lost: the instrument stopped answering");
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    failOnWarnings();
     if (end == QLatin1String("Disconnect"))
         rig.ui.click("Disconnect");
     else if (end == QLatin1String("close"))

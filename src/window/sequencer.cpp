@@ -3,6 +3,7 @@
 // each cycle waits for a tick of the resend timer; each later step follows
 // the completion of the previous send.
 
+#include "balloon.h"
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
@@ -12,9 +13,13 @@ void VexaEth::startSequence() {
     bool ok = false;
     const short repeats = ui->RepeatCounter->text().toShort(&ok);
     if (!ok || repeats < 0) {
-        // Not a count from 0 to 32767: start nothing, and show where the fault is.
+        // Not a count from 0 to 32767: start nothing, and show where the
+        // fault is and why. The focus first, which would take the balloon away.
         ui->RepeatCounter->setFocus();
         ui->RepeatCounter->selectAll();
+        const QString reason = repeatRefusal(ui->RepeatCounter->text());
+        Balloon::show(ui->RepeatCounter, reason);
+        announcer.announce(reason);
         return;
     }
     vars.RepeatsLeft = repeats;
@@ -23,6 +28,15 @@ void VexaEth::startSequence() {
     focusKeeper.disable(ui->SendTCPMultiple);
     replyAnnouncer->sequenceStarted();
     ResendTimer.start();
+}
+
+// Why a Repeat text starts no run, in the words the command line uses for
+// its numbers.
+QString VexaEth::repeatRefusal(const QString &text) {
+    const QString range = tr("Repeat takes a whole number from 0 to 32767");
+    if (text.trimmed().isEmpty())
+        return tr("%1, but none was given").arg(range);
+    return tr("%1, not '%2'").arg(range, text);
 }
 
 // Keeps sending until the completion of a first query stops the timer. A

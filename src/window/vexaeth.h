@@ -100,6 +100,7 @@ private:
 
     // Measurement sequence
     void startSequence();
+    static QString repeatRefusal(const QString &text);
     void sendFirstQuery();
     void stepSequence();
     void endSequence();
