@@ -21,8 +21,9 @@ namespace {
 
 constexpr char Notice[] = "SRQ received!";
 // The STB Register box's tooltip for the status byte of Force SRQ.
-const QString StatusRead =
-    QStringLiteral("68: service request (bit 6), error queue not empty (bit 2)");
+QString statusRead() {
+    return QStringLiteral("68: service request (bit 6), error queue not empty (bit 2)");
+}
 
 QByteArray request(quint8 statusByte) {
     return QByteArray(1, Vexa::ServiceRequestMarker) + char(statusByte);
@@ -397,17 +398,17 @@ void TestServiceRequest::silenceExplained() {
     QCOMPARE(stb->toolTip(), hint);
     QVERIFY(send(f, request(68)));
     QTRY_COMPARE_WITH_TIMEOUT(stb->text(), QStringLiteral("68"), Patience);
-    QCOMPARE(stb->toolTip(), StatusRead);
-    QCOMPARE(description(stb), StatusRead);
+    QCOMPARE(stb->toolTip(), statusRead());
+    QCOMPARE(description(stb), statusRead());
     QCOMPARE(dismissNotices(f.window), 1);
 
     // A silence after a request: the hint follows the bits of the byte shown.
     QTest::ignoreMessage(QtWarningMsg, qPrintable(hint));
     f.click("ForceInt");
     QVERIFY(withheld.wait(Patience));
-    QCOMPARE(stb->toolTip(), StatusRead);
-    QTRY_COMPARE_WITH_TIMEOUT(stb->toolTip(), StatusRead + u'\n' + hint, Patience);
-    QCOMPARE(description(stb), StatusRead + u'\n' + hint);
+    QCOMPARE(stb->toolTip(), statusRead());
+    QTRY_COMPARE_WITH_TIMEOUT(stb->toolTip(), statusRead() + u'\n' + hint, Patience);
+    QCOMPARE(description(stb), statusRead() + u'\n' + hint);
     QCOMPARE(stb->text(), QStringLiteral("68"));
 }
 
@@ -427,7 +428,7 @@ void TestServiceRequest::requestInTimeExplainsNothing() {
     QVERIFY(watch->isActive());
     QTRY_COMPARE(f.edit("STBRegBox")->text(), QStringLiteral("68"));
     QVERIFY(!watch->isActive());
-    QCOMPARE(f.edit("STBRegBox")->toolTip(), StatusRead);
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), statusRead());
     QCOMPARE(dismissNotices(f.window), 1);
     // Clear Error empties the box, and its tooltip with it.
     f.click("ClearError");

@@ -115,7 +115,7 @@ private:
 
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
-    // Their places in a line-end marker, as markSlice() keeps them.
+    // The same characters' places in a line-end marker, from markRing.
     QByteArray markSlice(qsizetype from, qsizetype count) const;
     void put(QStringView piece, bool lineEnd);
     QStyleOptionFrame panelOption() const;
