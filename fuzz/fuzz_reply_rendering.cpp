@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const QByteArray &piece : arrivals(reply, shape)) {
         const QString text = Vexa::displayText(piece);
         joined += text;
-        box.append(text);
+        box.appendReply(piece);
     }
     require(joined == whole, "the pieces of a reply read as the whole reply");
     require(box.text() == (before + whole).right(AnswerBox::Capacity),

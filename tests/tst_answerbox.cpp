@@ -3,6 +3,7 @@
 
 #include "answerbox.h"
 #include "controlnames.h"
+#include "lineframing.h"
 
 #include <QImage>
 #include <QSet>
@@ -22,6 +23,8 @@ private slots:
     void readsControlCharactersAsPictures_data();
     void readsControlCharactersAsPictures();
     void drawsControlCharactersAsBoxes();
+    void drawsLineEndMarkerAsBox_data();
+    void drawsLineEndMarkerAsBox();
     void reportsChangesOncePerFrame_data();
     void reportsChangesOncePerFrame();
 };
@@ -297,6 +300,74 @@ void TestAnswerBox::drawsControlCharactersAsBoxes() {
             QByteArray::number(top.width()));
     }
     QCOMPARE(seen.size(), boxedCodes().size());
+}
+
+// Rows give what is appended, a reply's bytes or plain text, what the box
+// then holds, and how many boxes it draws: only a line end of a reply is
+// drawn as a box, a "<LF>" that came as text is drawn as text. What the box
+// holds and what screen readers and the clipboard get are the same either way.
+void TestAnswerBox::drawsLineEndMarkerAsBox_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("boxes");
+
+    QTest::newRow("a line end") << QByteArray("ab\ncd") << QString() << QStringLiteral("ab<LF>cd")
+                                << 1;
+    QTest::newRow("the same as text")
+        << QByteArray() << QStringLiteral("ab<LF>cd") << QStringLiteral("ab<LF>cd") << 0;
+    QTest::newRow("a literal <LF> in a reply")
+        << QByteArray("a<LF>b\n") << QString() << QStringLiteral("a<LF>b<LF>") << 1;
+    QTest::newRow("two line ends")
+        << QByteArray("\n\n") << QString() << QStringLiteral("<LF><LF>") << 2;
+    QTest::newRow("text, then a reply")
+        << QByteArray("\r\n") << QStringLiteral("<LF>") << QStringLiteral("<LF>\r<LF>") << 2;
+}
+
+void TestAnswerBox::drawsLineEndMarkerAsBox() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, plain);
+    QFETCH(QString, held);
+    QFETCH(int, boxes);
+    AnswerBox box;
+    box.resize(300, 25);
+    const QRgb ink = box.palette().color(QPalette::Active, QPalette::Text).rgb();
+    box.append(plain);
+    box.appendReply(reply);
+    QCOMPARE(box.text(), held);
+    QCOMPARE(box.text(), plain + Vexa::displayText(reply));
+    QCOMPARE(box.drawnText(),
+             QString(held).replace(u'\r', QChar(0x240d))); // CR as its picture, "<LF>" as is
+
+    // The tops of the boxes, on the row where the longest one lies.
+    const QImage drawn = inside(box);
+    const QRect longest = longestInkRun(drawn, ink);
+    int tops = 0;
+    for (int x = 0; x < drawn.width();) {
+        int end = x;
+        while (end < drawn.width() && drawn.pixel(end, longest.top()) == ink)
+            ++end;
+        tops += end - x >= 8 ? 1 : 0;
+        x = end + 1;
+    }
+    if (boxes == 0)
+        QVERIFY(longest.width() < 6);
+    else
+        QCOMPARE(tops, boxes);
+    // Each marker looks as a bare LF character would, the box named LF, and
+    // a "<LF>" that came as text as text.
+    AnswerBox bare;
+    bare.resize(box.size());
+    bare.append(plain + QString::fromLatin1(reply));
+    QCOMPARE(inside(bare), drawn);
+
+    // Each of a marker's four characters has its own part of the box, in order.
+    for (qsizetype i = 1; i < held.size(); ++i) {
+        const QRect before = box.characterRect(i - 1);
+        const QRect at = box.characterRect(i);
+        QVERIFY(!at.isEmpty());
+        QCOMPARE(at.left(), before.right() + 1);
+    }
 }
 
 // Rows give what the last report left in the box, then what happens

@@ -144,6 +144,7 @@ void TestConnection::instrumentCloses() {
         peer.closeClient();
     QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Start, Patience);
     QCOMPARE(stateTip(fixture), QStringLiteral("Closed by the instrument"));
+    QCOMPARE(balloonAt(fixture.label("CurrentState")), QStringLiteral("Closed by the instrument"));
     QVERIFY(fixture.window.findChildren<QMessageBox *>().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -246,11 +247,13 @@ void TestConnection::attemptIsTold_data() {
     QTest::newRow("unanswered, given up after 10 s")
         << QStringLiteral("127.0.0.1") << QStringLiteral("unanswered")
         << QStringLiteral("No answer from 127.0.0.1 port %1 within 10 s");
+    QTest::newRow("empty IP box") << QString() << QStringLiteral("no address")
+                                  << QStringLiteral("No address given");
 }
 
-// The window's real limits. The reason goes to the state label's tooltip and
-// to stderr, nowhere else; the window is then as after any failed attempt,
-// and Connect starts afresh.
+// The window's real limits. The reason goes to the state label's tooltip, to
+// stderr and for a while to a balloon at the label, and no notice opens; the
+// window is then as after any failed attempt, and Connect starts afresh.
 void TestConnection::attemptIsTold() {
     QFETCH(const QString, host);
     QFETCH(const QString, kind);
@@ -275,7 +278,11 @@ void TestConnection::attemptIsTold() {
     QVERIFY(failed.wait(2 * Patience));
     QCOMPARE(fixture.connectionState(), Connecting);
     QCOMPARE(stateTip(fixture), reason);
+    QCOMPARE(balloonAt(fixture.label("CurrentState")), reason);
+    QCOMPARE(fixture.state(), QStringLiteral("Disconnected"));
     QVERIFY(shownNotices(fixture.window).isEmpty());
+    // It goes by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(balloonAt(fixture.label("CurrentState")), QString(), Patience);
 
     QVERIFY2(filter.clear(), qPrintable(filter.error()));
     QVERIFY(fixture.connectToLoopback());
@@ -320,6 +327,7 @@ void TestConnection::deadLinkIsShown() {
     const qint64 shownAfter = sinceDeath.elapsed();
     QVERIFY2(shownAfter < bound, qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
     QCOMPARE(stateTip(fixture), cause);
+    QCOMPARE(balloonAt(fixture.label("CurrentState")), cause);
     QVERIFY(shownNotices(fixture.window).isEmpty());
     QVERIFY(peer.received().isEmpty());
 

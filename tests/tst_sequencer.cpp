@@ -9,9 +9,12 @@
 #include "shortlimits.h"
 #include "windowfixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUdpSocket>
 
 namespace {
 
@@ -93,6 +96,10 @@ private slots:
     void runEndsWithConnection();
     void lossInEachModeLeavesNoStaleStep_data();
     void lossInEachModeLeavesNoStaleStep();
+    void escapeStopsRun_data();
+    void escapeStopsRun();
+    void escapeOnNoticeOnlyDismissesIt();
+    void escapeWhileIdleKeepsWindow();
 };
 
 // Each completion is seen right after the window has handled it, each tick
@@ -147,22 +154,31 @@ void TestSequencer::walkThroughWithRepeatOne() {
 void TestSequencer::repeatText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("cycles"); // 0: no run
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("zero") << QStringLiteral("0") << 1;
-    QTest::newRow("three") << QStringLiteral("3") << 4;
-    QTest::newRow("plus sign") << QStringLiteral("+2") << 3;
-    QTest::newRow("spaces around") << QStringLiteral(" 4 ") << 5;
-    QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("letters") << QStringLiteral("ten") << 0;
-    QTest::newRow("minus one") << QStringLiteral("-1") << 0;
-    QTest::newRow("lowest short") << QStringLiteral("-32768") << 0;
-    QTest::newRow("beyond 32767") << QStringLiteral("32768") << 0;
-    QTest::newRow("fraction") << QStringLiteral("1.5") << 0;
+    const QString range = QStringLiteral("Repeat takes a whole number from 0 to 32767");
+    const auto not_ = [&](const char *text) {
+        return range + QStringLiteral(", not '%1'").arg(QLatin1String(text));
+    };
+    QTest::newRow("zero") << QStringLiteral("0") << 1 << QString();
+    QTest::newRow("three") << QStringLiteral("3") << 4 << QString();
+    QTest::newRow("plus sign") << QStringLiteral("+2") << 3 << QString();
+    QTest::newRow("spaces around") << QStringLiteral(" 4 ") << 5 << QString();
+    QTest::newRow("empty") << QString() << 0 << range + QStringLiteral(", but none was given");
+    QTest::newRow("spaces only") << QStringLiteral("  ") << 0
+                                 << range + QStringLiteral(", but none was given");
+    QTest::newRow("letters") << QStringLiteral("ten") << 0 << not_("ten");
+    QTest::newRow("minus one") << QStringLiteral("-1") << 0 << not_("-1");
+    QTest::newRow("lowest short") << QStringLiteral("-32768") << 0 << not_("-32768");
+    QTest::newRow("beyond 32767") << QStringLiteral("32768") << 0 << not_("32768");
+    QTest::newRow("pasted 99999") << QStringLiteral("99999") << 0 << not_("99999");
+    QTest::newRow("fraction") << QStringLiteral("1.5") << 0 << not_("1.5");
 }
 
 void TestSequencer::repeatText() {
     QFETCH(QString, text);
     QFETCH(int, cycles);
+    QFETCH(QString, refusal);
     SequenceRig rig;
     QVERIFY(rig.connect());
     QVERIFY(QTest::qWaitForWindowActive(&rig.ui.window));
@@ -179,9 +195,11 @@ void TestSequencer::repeatText() {
         QVERIFY(rig.repeat()->hasFocus());
         QCOMPARE(rig.repeat()->selectedText(), text);
         QCOMPARE(rig.repeat()->text(), text);
+        QCOMPARE(balloonAt(rig.repeat()), refusal);
         QVERIFY(rig.peer.received().isEmpty());
         return;
     }
+    QCOMPARE(balloonAt(rig.repeat()), QString());
     QCOMPARE(rig.repeatsLeft(), qint16(cycles - 1));
     QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
     QCOMPARE(rig.peer.lines(), cycleLines(cycles));
@@ -318,7 +336,7 @@ void TestSequencer::runEndsWithConnection() {
         QTest::ignoreMessage(QtWarningMsg, "Closed by the instrument");
     else if (dead)
         QTest::ignoreMessage(QtWarningMsg, "Connection lost: the instrument stopped answering");
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    failOnWarnings();
     if (end == QLatin1String("Disconnect"))
         rig.ui.click("Disconnect");
     else if (end == QLatin1String("close"))
@@ -403,6 +421,144 @@ void TestSequencer::lossInEachModeLeavesNoStaleStep() {
                               Patience);
     QCOMPARE(rig.ui.sendMode(), quint8(0));
     QVERIFY(!rig.timer()->isActive());
+}
+
+namespace {
+// Where in a run Escape is pressed: at the click, at a tick, or at the
+// completion that moved the run into a mode.
+enum class StopAt { Click, Tick, Completion };
+} // namespace
+Q_DECLARE_METATYPE(StopAt)
+
+void TestSequencer::escapeStopsRun_data() {
+    QTest::addColumn<StopAt>("at");
+    QTest::addColumn<int>("mode"); // the run's SendMode when Escape comes
+    QTest::addColumn<int>("repeatsLeft");
+    QTest::addColumn<int>("sent");     // lines on the wire by then
+    QTest::addColumn<bool>("sendDue"); // a completion of the run still to come
+
+    QTest::newRow("resend timer running, nothing sent")
+        << StopAt::Click << int(Vexa::FirstQueryMode) << 2 << 0 << false;
+    QTest::newRow("first query sent")
+        << StopAt::Tick << int(Vexa::FirstQueryMode) << 2 << 1 << true;
+    QTest::newRow("second query sent")
+        << StopAt::Completion << int(Vexa::SecondQueryMode) << 2 << 2 << true;
+    QTest::newRow("third query sent")
+        << StopAt::Completion << int(Vexa::ThirdQueryMode) << 2 << 3 << true;
+    QTest::newRow("resend timer running between cycles")
+        << StopAt::Completion << int(Vexa::FirstQueryMode) << 1 << 3 << false;
+}
+
+// Escape ends the run where it stands, as a lost connection would, but the
+// connection stays: the timer stops, the mode returns to single and the
+// Repeat box keeps the cycles left. A completion of the stopped run still
+// due enables Send Multiple and steps nothing; a reply still arriving is
+// shown. The next run then sends exactly its own cycle.
+void TestSequencer::escapeStopsRun() {
+    QFETCH(const StopAt, at);
+    QFETCH(const int, mode);
+    QFETCH(const int, repeatsLeft);
+    QFETCH(const int, sent);
+    QFETCH(const bool, sendDue);
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(rig.ui.activate());
+
+    QString stopped;
+    const auto escape = [&] {
+        if (!stopped.isEmpty())
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &rig.ui.window, Qt::Key_Escape);
+        stopped = rig.snapshot("stopped");
+        QCOMPARE(rig.link()->unfinishedSends() != 0, sendDue);
+    };
+    QObject watcher;
+    if (at == StopAt::Tick)
+        connect(rig.timer(), &PreciseTimer::timeout, &watcher, escape);
+    // After the window's own handler: the step it takes has been taken.
+    connect(rig.link(), &TcpLink::sendProgress, &watcher, [&](qint64, qint64 remaining) {
+        if (at == StopAt::Completion && remaining == 0 && rig.ui.sendMode() == mode &&
+            rig.repeatsLeft() == repeatsLeft)
+            escape();
+    });
+
+    rig.repeat()->setText(QStringLiteral("2"));
+    rig.ui.click("SendTCPMultiple");
+    if (at == StopAt::Click) {
+        QCOMPARE(rig.ui.sendMode(), quint8(mode));
+        escape();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), Patience);
+    const QString left = QString::number(repeatsLeft);
+    QCOMPARE(stopped, QStringLiteral("stopped: mode %1, left %2, timer off, repeat %2, answer "
+                                     "\"\", multiple %3")
+                          .arg(int(Vexa::SingleMode))
+                          .arg(left, sendDue ? QLatin1String("off") : QLatin1String("on")));
+    QVERIFY(rig.ui.window.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QCOMPARE(rig.link()->unfinishedSends(), std::size_t(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
+    QVERIFY(!rig.timer()->isActive());
+    QCOMPARE(rig.repeat()->text(), left);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(1).mid(0, sent), Patience);
+
+    rig.peer.send("230.1\n");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.answer()->text(), QStringLiteral("230.1<LF>"), Patience);
+    QVERIFY(rig.ui.button("SendTCPSingle")->isEnabled());
+
+    // Nothing of the stopped run went out meanwhile: the new run's lines
+    // follow its own directly.
+    rig.repeat()->setText(QStringLiteral("0"));
+    rig.ui.click("SendTCPMultiple");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), cycleLines(1).mid(0, sent) + cycleLines(1),
+                              Patience);
+    QCOMPARE(rig.repeat()->text(), QStringLiteral("0"));
+}
+
+// A notice takes Escape for itself: it closes, and the run goes on.
+void TestSequencer::escapeOnNoticeOnlyDismissesIt() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(rig.ui.activate());
+    rig.repeat()->setText(QStringLiteral("3000"));
+    rig.ui.click("SendTCPMultiple");
+
+    // A service request during the run opens its notice.
+    QUdpSocket instrument;
+    const QByteArray request = QByteArray(1, Vexa::ServiceRequestMarker) + char(68);
+    QCOMPARE(instrument.writeDatagram(request, QHostAddress::LocalHost,
+                                      rig.ui.window.serviceRequestPort()),
+             qint64(request.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(shownNotice(rig.ui.window), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(shownNotice(rig.ui.window)->isActiveWindow(), Patience);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownNotice(rig.ui.window), Patience);
+    QVERIFY(rig.ui.window.isVisible());
+    QVERIFY(rig.ui.sendMode() != Vexa::SingleMode);
+    const qint16 left = rig.repeatsLeft();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.repeatsLeft() < left, Patience);
+
+    // With the notice gone, Escape reaches the window and stops the run.
+    QVERIFY(rig.ui.activate());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
+    QVERIFY(rig.ui.window.isVisible());
+}
+
+// Without a run, Escape does nothing at all; the window stays.
+void TestSequencer::escapeWhileIdleKeepsWindow() {
+    SequenceRig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(rig.ui.activate());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(rig.ui.window.isVisible());
+    QVERIFY(rig.sendMultipleEnabled());
+    QVERIFY(rig.peer.received().isEmpty());
+    QCOMPARE(rig.ui.button("SendTCPMultiple")->toolTip(), QStringLiteral("Escape stops a run"));
 }
 
 QTEST_MAIN(TestSequencer)

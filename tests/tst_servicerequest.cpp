@@ -20,6 +20,10 @@
 namespace {
 
 constexpr char Notice[] = "SRQ received!";
+// The STB Register box's tooltip for the status byte of Force SRQ.
+QString statusRead() {
+    return QStringLiteral("68: service request (bit 6), error queue not empty (bit 2)");
+}
 
 QByteArray request(quint8 statusByte) {
     return QByteArray(1, Vexa::ServiceRequestMarker) + char(statusByte);
@@ -394,9 +398,18 @@ void TestServiceRequest::silenceExplained() {
     QCOMPARE(stb->toolTip(), hint);
     QVERIFY(send(f, request(68)));
     QTRY_COMPARE_WITH_TIMEOUT(stb->text(), QStringLiteral("68"), Patience);
-    QCOMPARE(stb->toolTip(), QString());
-    QCOMPARE(description(stb), QString());
+    QCOMPARE(stb->toolTip(), statusRead());
+    QCOMPARE(description(stb), statusRead());
     QCOMPARE(dismissNotices(f.window), 1);
+
+    // A silence after a request: the hint follows the bits of the byte shown.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(hint));
+    f.click("ForceInt");
+    QVERIFY(withheld.wait(Patience));
+    QCOMPARE(stb->toolTip(), statusRead());
+    QTRY_COMPARE_WITH_TIMEOUT(stb->toolTip(), statusRead() + u'\n' + hint, Patience);
+    QCOMPARE(description(stb), statusRead() + u'\n' + hint);
+    QCOMPARE(stb->text(), QStringLiteral("68"));
 }
 
 // A request within the wait leaves nothing to explain, nor does a Force SRQ
@@ -415,8 +428,11 @@ void TestServiceRequest::requestInTimeExplainsNothing() {
     QVERIFY(watch->isActive());
     QTRY_COMPARE(f.edit("STBRegBox")->text(), QStringLiteral("68"));
     QVERIFY(!watch->isActive());
-    QCOMPARE(f.edit("STBRegBox")->toolTip(), QString());
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), statusRead());
     QCOMPARE(dismissNotices(f.window), 1);
+    // Clear Error empties the box, and its tooltip with it.
+    f.click("ClearError");
+    QCOMPARE(f.edit("STBRegBox")->toolTip(), QString());
 }
 
 void TestServiceRequest::bindFailure() {

@@ -481,6 +481,8 @@ void TestTcpLink::failedAttempt_data() {
         << QStringLiteral("Host not found: nosuchhost.invalid");
     QTest::newRow("unanswered") << QStringLiteral("127.0.0.1") << QStringLiteral("unanswered")
                                 << QStringLiteral("No answer from 127.0.0.1 port %1 within 1 s");
+    QTest::newRow("no address") << QString() << QStringLiteral("no address")
+                                << QStringLiteral("No address given");
 }
 
 // Each ends with one connectFailed() that says why and no other report;

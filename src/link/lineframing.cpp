@@ -19,13 +19,12 @@ QByteArray commandLine(const QString &text) {
 }
 
 QString displayText(const QByteArray &bytes) {
-    static const QString lineEndMark = QStringLiteral("<LF>");
     QString text;
     text.reserve(bytes.size() + 3 * bytes.count(LineEnd));
     qsizetype start = 0;
     for (qsizetype end = bytes.indexOf(LineEnd); end >= 0; end = bytes.indexOf(LineEnd, start)) {
         text += QLatin1StringView(bytes.constData() + start, end - start);
-        text += lineEndMark;
+        text += LineEndMark;
         start = end + 1;
     }
     text += QLatin1StringView(bytes.constData() + start, bytes.size() - start);

@@ -7,6 +7,9 @@
 
 namespace Vexa {
 
+// What the Answer box shows for a line end.
+inline constexpr QLatin1StringView LineEndMark("<LF>", 4);
+
 // The bytes of one command line: the text, one byte per character, then LF.
 // A character with no single-byte form is sent as '?'.
 QByteArray commandLine(const QString &text);

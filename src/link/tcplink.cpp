@@ -48,6 +48,13 @@ void TcpLink::connectToRemoteHost() {
     lossError = QAbstractSocket::RemoteHostClosedError;
     tracedPeer = Trace::endpoint(host, port);
     Trace::event(Trace::Mark::Opening, tracedPeer, QStringLiteral("connecting"));
+    // Qt would look the empty name up and fail with "Host not found". The
+    // attempt still fails as any other does, from the event loop.
+    if (host.isEmpty()) {
+        failureReason = tr("No address given");
+        failureReport.start();
+        return;
+    }
     connectLimit.start();
     socket.connectToHost(host, port);
 }

@@ -58,6 +58,9 @@ public:
     // (the window's resend timer would offer a query every 10 ms); a few
     // unfinished sends are normal, dozens mean that nothing goes out.
     static constexpr std::size_t MaxUnfinishedSends = 32;
+    // Sends handed to the socket whose last sendProgress() has not come yet:
+    // how many completions are still due, whoever sent them.
+    std::size_t unfinishedSends() const { return sendEnds.size(); }
 
     // All bytes received and not yet taken.
     QByteArray getData();

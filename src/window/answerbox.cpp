@@ -1,5 +1,7 @@
 #include "answerbox.h"
 #include "controlnames.h"
+#include "lineframing.h"
+#include "protocol.h"
 
 #include <QMetaMethod>
 #include <QPainter>
@@ -37,6 +39,12 @@ QString boxLabel(QChar c) {
     return u'x' + QString::number(c.unicode(), 16).toUpper();
 }
 
+// The line-end marker, made once.
+QStringView lineEndMark() {
+    static const QString mark(Vexa::LineEndMark);
+    return mark;
+}
+
 // What screen readers and the clipboard get for a character: the control
 // picture of a C0 control or DEL, which survives a paste; any other as it is.
 QChar readableForm(QChar c) {
@@ -65,15 +73,39 @@ QString AnswerBox::drawnText(qsizetype from, qsizetype count) const {
 }
 
 void AnswerBox::append(const QString &piece) {
+    put(piece, false);
+}
+
+void AnswerBox::appendLineEnd() {
+    put(lineEndMark(), true);
+}
+
+void AnswerBox::appendReply(const QByteArray &bytes) {
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf(Vexa::LineEnd); end >= 0;
+         end = bytes.indexOf(Vexa::LineEnd, start)) {
+        put(QString::fromLatin1(bytes.constData() + start, end - start), false);
+        put(lineEndMark(), true);
+        start = end + 1;
+    }
+    put(QString::fromLatin1(bytes.constData() + start, bytes.size() - start), false);
+}
+
+void AnswerBox::put(QStringView piece, bool lineEnd) {
     if (piece.isEmpty())
         return;
     // Of a piece longer than the ring only its newest characters can stay.
-    const QStringView kept =
-        piece.size() > Capacity ? QStringView(piece).last(Capacity) : QStringView(piece);
+    const QStringView kept = piece.size() > Capacity ? piece.last(Capacity) : piece;
     qsizetype at = (oldest + held) % Capacity;
     for (qsizetype done = 0; done < kept.size();) {
         const qsizetype run = qMin(kept.size() - done, Capacity - at);
         std::copy_n(kept.data() + done, run, ring.begin() + at);
+        if (lineEnd) {
+            for (qsizetype i = 0; i < run; ++i)
+                markRing[at + i] = char(done + i + 1);
+        } else {
+            std::fill_n(markRing.begin() + at, run, char(0));
+        }
         done += run;
         at = (at + run) % Capacity;
     }
@@ -131,6 +163,18 @@ QString AnswerBox::slice(qsizetype from, qsizetype count) const {
     return text;
 }
 
+QByteArray AnswerBox::markSlice(qsizetype from, qsizetype count) const {
+    from = qBound(qsizetype(0), from, held);
+    count = qBound(qsizetype(0), count, held - from);
+    const qsizetype start = (oldest + from) % Capacity;
+    const qsizetype firstRun = qMin(count, Capacity - start);
+    QByteArray marks;
+    marks.reserve(count);
+    marks.append(markRing.data() + start, firstRun);
+    marks.append(markRing.data(), count - firstRun);
+    return marks;
+}
+
 QSize AnswerBox::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     return {metrics.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * HorizontalMargin,
@@ -159,7 +203,8 @@ AnswerBox::DrawnLine AnswerBox::drawnLine(const QStyleOptionFrame &panel) const 
     const QFontMetrics metrics = fontMetrics();
     for (qsizetype count = room / qMax(1, metrics.averageCharWidth()) + 16;; count *= 2) {
         line.text = slice(held - count, count);
-        line.pieces = layOut(line.text);
+        line.marks = markSlice(held - count, count);
+        line.pieces = layOut(line.text, line.marks);
         line.advance = line.pieces.empty() ? 0 : line.pieces.back().area.right() + 1;
         if (line.advance >= room || line.text.size() == held || count >= room)
             break;
@@ -175,10 +220,11 @@ AnswerBox::DrawnLine AnswerBox::drawnLine(const QStyleOptionFrame &panel) const 
 }
 
 // How the box draws each character, and so how wide it is: runs of plain
-// text as the font has them, and each control character as a box holding
-// its name, the gaps on either side included. The areas start at 0 and are
-// placed on the line by drawnLine().
-std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text) const {
+// text as the font has them, and each control character, and each line-end
+// marker, as a box holding its name, the gaps on either side included. The
+// areas start at 0 and are placed on the line by drawnLine().
+std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text,
+                                                const QByteArray &marks) const {
     const QFontMetrics metrics = fontMetrics();
     std::vector<Piece> pieces;
     int x = 0;
@@ -192,17 +238,29 @@ std::vector<AnswerBox::Piece> AnswerBox::layOut(const QString &text) const {
     std::optional<QFontMetrics> labelMetrics; // made at the first box
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!drawnAsBox(text.at(i)))
+        // A marker's characters count up from its start; the line may
+        // begin within one, whose rest is still drawn as its box.
+        qsizetype boxed = 0;
+        if (marks.at(i) != 0) {
+            boxed = 1;
+            while (i + boxed < text.size() && marks.at(i + boxed) == marks.at(i + boxed - 1) + 1)
+                ++boxed;
+        } else if (drawnAsBox(text.at(i))) {
+            boxed = 1;
+        } else {
             continue;
+        }
         addText(runStart, i);
-        runStart = i + 1;
+        runStart = i + boxed;
         if (!labelMetrics)
             labelMetrics.emplace(labelFont());
-        const QString label = boxLabel(text.at(i));
+        const QString label =
+            marks.at(i) != 0 ? QString(Vexa::controlName(Vexa::LineEnd)) : boxLabel(text.at(i));
         const int width = labelMetrics->horizontalAdvance(label) + 2 * (LabelPadding + BoxGap);
         const int height = labelMetrics->height() + 2 * LabelLeading;
-        pieces.push_back({i, 1, QRect(x, 0, width, height), label});
+        pieces.push_back({i, boxed, QRect(x, 0, width, height), label});
         x += width;
+        i += boxed - 1;
     }
     addText(runStart, text.size());
     return pieces;
@@ -264,7 +322,10 @@ const AnswerBox::Geometry &AnswerBox::geometry() const {
     shape.edges.reserve(text.size() + 1);
     for (const Piece &piece : shape.line.pieces) {
         if (!piece.label.isEmpty()) {
-            shape.edges.push_back(piece.area.left());
+            // A marker's characters share its box, each a part of it.
+            for (qsizetype i = 0; i < piece.count; ++i)
+                shape.edges.push_back(piece.area.left() +
+                                      int(piece.area.width() * i / piece.count));
             continue;
         }
         QTextLayout layout(text.mid(piece.from, piece.count), font());

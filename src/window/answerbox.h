@@ -20,6 +20,8 @@ class QStyleOptionFrame;
 // Control characters, which have no glyph of their own, are drawn as small
 // inverted boxes holding their names, as programmers' editors show them:
 // NUL ... HT ... CR ... US and DEL, and x80 ... x9F for the C1 controls.
+// A line end of a reply is held as the four characters "<LF>" and drawn as
+// one such box, named LF; the same four characters within a reply are text.
 class AnswerBox : public QWidget {
     Q_OBJECT
 
@@ -39,7 +41,14 @@ public:
     // every other character, a C1 control too, as it is. Costs what it returns.
     QString drawnText(qsizetype from, qsizetype count) const;
     QString drawnText() const { return drawnText(0, held); }
+    // Appends piece as plain text, any "<LF>" in it too.
     void append(const QString &piece);
+    // Appends reply bytes as they arrived: each byte as the character of
+    // its code (Latin-1), each LF as the line-end marker "<LF>", so that
+    // text() reads as Vexa::displayText(bytes) gives it.
+    void appendReply(const QByteArray &bytes);
+    // Appends the line-end marker "<LF>".
+    void appendLineEnd();
     void clear();
 
     // Where the character at offset of text() is drawn, in the box's
@@ -68,7 +77,7 @@ protected:
 
 private:
     // A stretch of the drawn line: a run of plain text, or one control
-    // character drawn as a box holding its name.
+    // character or line-end marker drawn as a box holding its name.
     struct Piece {
         qsizetype from = 0; // in DrawnLine::text
         qsizetype count = 0;
@@ -80,6 +89,7 @@ private:
     struct DrawnLine {
         QRect contents;      // where the text goes
         QString text;        // the newest characters that fill it
+        QByteArray marks;    // and their places in line-end markers
         qsizetype first = 0; // where text begins in text()
         int advance = 0;     // its width
         std::vector<Piece> pieces;
@@ -105,9 +115,12 @@ private:
 
     // The count characters from..from+count of text(), oldest first.
     QString slice(qsizetype from, qsizetype count) const;
+    // The same characters' places in a line-end marker, from markRing.
+    QByteArray markSlice(qsizetype from, qsizetype count) const;
+    void put(QStringView piece, bool lineEnd);
     QStyleOptionFrame panelOption() const;
     DrawnLine drawnLine(const QStyleOptionFrame &panel) const;
-    std::vector<Piece> layOut(const QString &text) const;
+    std::vector<Piece> layOut(const QString &text, const QByteArray &marks) const;
     QFont labelFont() const;
     const Geometry &geometry() const;
     const QPixmap &panelPicture(const QStyleOptionFrame &option);
@@ -118,6 +131,9 @@ private:
     // appending costs what is appended, and the box's memory stays the same
     // however long the instrument streams.
     std::vector<QChar> ring = std::vector<QChar>(Capacity);
+    // Beside each character, its place in a line-end marker: 1 to 4 for
+    // the characters of "<LF>" that appendLineEnd() put there, 0 for text.
+    std::vector<char> markRing = std::vector<char>(Capacity);
     qsizetype oldest = 0; // where in the ring the oldest character is
     qsizetype held = 0;   // how many characters the ring holds
     quint64 revision = 0; // counts the changes of the text

@@ -4,8 +4,10 @@
 // The state label's tooltip says more, quietly: what the link is doing, or
 // why it is not connected. Qt gives a tooltip to screen readers as the
 // label's description, and a failure or a loss also goes to stderr.
-// Screen readers are also told each change at once, wherever the focus is.
+// Screen readers are also told each change at once, wherever the focus is,
+// and a failure or a loss shows for a while as a balloon at the label.
 
+#include "balloon.h"
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
@@ -55,11 +57,13 @@ void VexaEth::showDisconnected() {
 // Disconnect enabled, until the operator acts.
 void VexaEth::showFailedAttempt(const QString &reason) {
     tellLinkState(reason);
+    Balloon::show(ui->CurrentState, reason);
 }
 
 void VexaEth::showLoss(const QString &cause) {
     showDisconnected();
     tellLinkState(cause);
+    Balloon::show(ui->CurrentState, cause);
 }
 
 void VexaEth::tellLinkState(const QString &text) {

@@ -3,16 +3,23 @@
 // each cycle waits for a tick of the resend timer; each later step follows
 // the completion of the previous send.
 
+#include "balloon.h"
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
+
+#include <QStringList>
 
 void VexaEth::startSequence() {
     bool ok = false;
     const short repeats = ui->RepeatCounter->text().toShort(&ok);
     if (!ok || repeats < 0) {
-        // Not a count from 0 to 32767: start nothing, and show where the fault is.
+        // Not a count from 0 to 32767: start nothing, and show where the
+        // fault is and why. The focus first, which would take the balloon away.
         ui->RepeatCounter->setFocus();
         ui->RepeatCounter->selectAll();
+        const QString reason = repeatRefusal(ui->RepeatCounter->text());
+        Balloon::show(ui->RepeatCounter, reason);
+        announcer.announce(reason);
         return;
     }
     vars.RepeatsLeft = repeats;
@@ -21,6 +28,15 @@ void VexaEth::startSequence() {
     focusKeeper.disable(ui->SendTCPMultiple);
     replyAnnouncer->sequenceStarted();
     ResendTimer.start();
+}
+
+// Why a Repeat text starts no run, in the words the command line uses for
+// its numbers.
+QString VexaEth::repeatRefusal(const QString &text) {
+    const QString range = tr("Repeat takes a whole number from 0 to 32767");
+    if (text.trimmed().isEmpty())
+        return tr("%1, but none was given").arg(range);
+    return tr("%1, not '%2'").arg(range, text);
 }
 
 // Keeps sending until the completion of a first query stops the timer. A
@@ -66,4 +82,27 @@ void VexaEth::stepSequence() {
 void VexaEth::endSequence() {
     ResendTimer.stop();
     vars.SendMode = Vexa::SingleMode;
+    stoppedRunSends = 0;
+}
+
+// The operator's stop ends the run as a lost connection would, but the
+// connection stays: replies to the queries already sent still come and are
+// shown. The completions of its sends do not say whose they are, so Send
+// Multiple waits for the last of them, which must not step a new run.
+void VexaEth::stopSequence() {
+    if (vars.SendMode == Vexa::SingleMode)
+        return;
+    endSequence();
+    stoppedRunSends = vexa_eth_tcp.unfinishedSends();
+    if (stoppedRunSends == 0)
+        ui->SendTCPMultiple->setEnabled(true);
+}
+
+// Send Multiple's tooltip, and so its description for screen readers: the
+// keys that work on runs, one line each.
+void VexaEth::explainSendMultiple() {
+    const QStringList keys = {
+        tr("Escape stops a run"),
+    };
+    ui->SendTCPMultiple->setToolTip(keys.join(u'\n'));
 }

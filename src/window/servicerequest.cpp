@@ -24,14 +24,16 @@ void VexaEth::listenForServiceRequests() {
                                .arg(vexa_eth_udp.localPort())
                                .arg(vexa_eth_udp.errorString());
     ui->STBRegBox->setPlaceholderText(tr("not listening"));
-    ui->STBRegBox->setToolTip(reason);
+    serviceRequestsRefused = reason;
+    describeStatusByte();
     qWarning("%s", qUtf8Printable(reason));
 }
 
 // The operator asked for no port (only the command line can); the box
 // looks as always, and its tooltip says why it stays empty.
 void VexaEth::declineServiceRequests() {
-    ui->STBRegBox->setToolTip(tr("Service requests are not received: --srq-port 0"));
+    serviceRequestsRefused = tr("Service requests are not received: --srq-port 0");
+    describeStatusByte();
 }
 
 void VexaEth::showServiceRequest() {
@@ -39,11 +41,10 @@ void VexaEth::showServiceRequest() {
     if (!status)
         return;
     serviceRequestWatch.stop();
-    if (silenceExplained) {
-        silenceExplained = false;
-        ui->STBRegBox->setToolTip(QString());
-    }
+    silence.clear();
+    shownStatus = status;
     ui->STBRegBox->setText(QString::number(*status));
+    describeStatusByte();
     // While a notice is open, further requests only update the box and are
     // folded into one more notice.
     if (serviceRequestNotice)
@@ -84,17 +85,32 @@ void VexaEth::explainSilence() {
                             "Is UDP port %2 blocked, for instance by a firewall?")
                              .arg(double(serviceRequestWatch.interval()) / 1000)
                              .arg(vexa_eth_udp.localPort());
-    ui->STBRegBox->setToolTip(hint);
-    silenceExplained = true;
+    silence = hint;
+    describeStatusByte();
     qCWarning(lcSilentServiceRequest, "%s", qUtf8Printable(hint));
 }
 
 void VexaEth::clearError() {
     sendLine(QString::fromLatin1(Vexa::ClearErrorCommand));
     ui->STBRegBox->clear();
+    shownStatus.reset();
+    describeStatusByte();
     ui->ReceiveData->clear();
     ui->ForceInt->setEnabled(true);
     tellRepliesOfCommand();
+}
+
+// The STB Register box's tooltip, and so its description for screen readers:
+// the bits of the byte it shows, then why no request may have come.
+void VexaEth::describeStatusByte() {
+    QStringList lines;
+    if (shownStatus)
+        lines << Vexa::statusByteDescription(*shownStatus);
+    if (!serviceRequestsRefused.isEmpty())
+        lines << serviceRequestsRefused;
+    if (!silence.isEmpty())
+        lines << silence;
+    ui->STBRegBox->setToolTip(lines.join(u'\n'));
 }
 
 // During a measurement run the command's reply is one more of the run's.

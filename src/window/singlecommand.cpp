@@ -29,6 +29,13 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
+    // Sends complete in order, so a stopped run's come first; whatever was
+    // sent after the stop waits for its own.
+    if (stoppedRunSends != 0) {
+        if (--stoppedRunSends == 0)
+            ui->SendTCPMultiple->setEnabled(true);
+        return;
+    }
     if (vars.SendMode == Vexa::SingleMode)
         ui->SendTCPSingle->setEnabled(true);
     else
@@ -39,6 +46,6 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
 // comes, however the stream splits or joins the lines.
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
-    ui->ReceiveData->append(Vexa::displayText(arrival));
+    ui->ReceiveData->appendReply(arrival);
     replyAnnouncer->repliesArrived(arrival.count('\n'));
 }

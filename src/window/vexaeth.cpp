@@ -81,6 +81,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     ui->Senddata->setContextMenuPolicy(Qt::CustomContextMenu);
     insertCommandMenu.setTitle(tr("&Insert command"));
     addCommonCommands(insertCommandMenu);
+    explainSendMultiple();
 
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
@@ -131,8 +132,14 @@ quint16 VexaEth::serviceRequestPort() const {
 
 void VexaEth::keyPressEvent(QKeyEvent *event) {
     // A dialog closes on Escape; this window ends only when it is closed.
+    // Escape stops a measurement run instead (an open notice takes it first).
     if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
+        if (vars.SendMode != Vexa::SingleMode) {
+            stopSequence();
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     QDialog::keyPressEvent(event);

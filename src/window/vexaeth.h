@@ -58,6 +58,11 @@ public:
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
+public slots:
+    // Ends a measurement run as a lost connection does, and keeps the
+    // connection: Escape in the window, or any Stop run control.
+    void stopSequence();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -92,14 +97,17 @@ private:
     void showPendingServiceRequest();
     void forceServiceRequest();
     void explainSilence();
+    void describeStatusByte();
     void clearError();
     void tellRepliesOfCommand();
 
     // Measurement sequence
     void startSequence();
+    static QString repeatRefusal(const QString &text);
     void sendFirstQuery();
     void stepSequence();
     void endSequence();
+    void explainSendMultiple();
 
     // Copy Answer
     void copyAnswer();
@@ -111,6 +119,9 @@ private:
     UdpLink vexa_eth_udp;
     PreciseTimer ResendTimer;
     PublicVars vars;
+    // Completions still due for the sends of a stopped run: they end no
+    // step, and Send Multiple waits for the last of them.
+    std::size_t stoppedRunSends = 0;
 
     // What Send single has handed to the link in this run, for Up and Down
     // in the command box.
@@ -126,7 +137,11 @@ private:
     // Runs from a Force SRQ until a service request comes; if none does,
     // the STB Register box says why that may be, until the next one.
     QTimer serviceRequestWatch{this};
-    bool silenceExplained = false;
+    // What the STB Register box's tooltip is made of (describeStatusByte()):
+    // the byte it shows, why no request can come, why none came.
+    std::optional<quint8> shownStatus;
+    QString serviceRequestsRefused;
+    QString silence;
 
     // Puts the Answer box's text on the clipboard, from the box's context
     // menu or from its shortcut anywhere in the window.

@@ -2,9 +2,11 @@
 
 #include "patience.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
 
 WindowFixture::WindowFixture(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
                              const Vexa::LinkTiming &linkTiming,
@@ -65,7 +67,7 @@ bool WindowFixture::pressConnectOn(const QString &host) {
     const bool loopback = address.protocol() == QAbstractSocket::IPv4Protocol &&
                           address.isInSubnet(QHostAddress(QStringLiteral("127.0.0.0")), 8);
     const bool invalidName = address.isNull() && host.endsWith(QLatin1String(".invalid"));
-    if (!loopback && !invalidName)
+    if (!loopback && !invalidName && !host.isEmpty())
         return false;
     QLineEdit *box = edit("ipaddress");
     box->clear();
@@ -124,5 +126,22 @@ QString answerWithPictures(const QByteArray &reply) {
 
 void failOnWarnings() {
     QTest::failOnWarning(QRegularExpression(
-        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
+        QStringLiteral("^(?!This plugin does not support (propagateSizeHints|raise)\\(\\)$)")));
+}
+
+QString balloonAt(const QWidget *widget) {
+    if (!QToolTip::isVisible())
+        return {};
+    const QRect at(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const auto topLevels = QApplication::topLevelWidgets();
+    for (const QWidget *tip : topLevels) {
+        // Qt places the balloon a little below where it is asked, and to the
+        // left of it where the screen's edge leaves no room on the right.
+        const QRect placed = tip->geometry();
+        if (tip->inherits("QTipLabel") && tip->isVisible() && placed.top() >= at.top() &&
+            placed.top() <= at.bottom() + 48 && placed.right() >= at.left() - 8 &&
+            placed.left() <= at.right())
+            return QToolTip::text();
+    }
+    return {};
 }

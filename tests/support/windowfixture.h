@@ -18,8 +18,13 @@ QString answerText(const QByteArray &reply);
 // U+240D, DEL as U+2421).
 QString answerWithPictures(const QByteArray &reply);
 
-// Makes any warning fail the current test, but the offscreen platform's note
-// that it cannot size a message box's window, which is not the window's.
+// The text of the tooltip balloon shown now below widget, or an empty string
+// while none is shown there.
+QString balloonAt(const QWidget *widget);
+
+// Makes any warning fail the current test, but the offscreen platform's notes
+// that it cannot size a message box's window nor raise a balloon's, which
+// are not the window's.
 void failOnWarnings();
 
 // A fresh window for one test, speaking to a loopback instrument on the
@@ -53,8 +58,8 @@ public:
     // false, and nothing pressed, if the box does not read 127.0.0.1.
     bool pressConnectOnLoopback();
     // The same for another loopback address (127.0.0.0/8), or for a name
-    // under .invalid, which no name server can have; anything else is
-    // refused, with false and nothing pressed.
+    // under .invalid, which no name server can have, or for an empty box;
+    // anything else is refused, with false and nothing pressed.
     bool pressConnectOn(const QString &host);
     // Types the loopback address, presses Connect, and waits for "Connected".
     bool connectToLoopback();
