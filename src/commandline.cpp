@@ -121,7 +121,7 @@ QString asTyped(const QStringList &arguments, const QString &name) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             break;
-        const QString typed = argument.section(u'=', 0, 0);
+        QString typed = argument.section(u'=', 0, 0);
         const qsizetype dashes = typed.startsWith(QLatin1String("--")) ? 2 : 1;
         if (typed.startsWith(u'-') && typed.mid(dashes) == name)
             return typed;

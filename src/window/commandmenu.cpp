@@ -67,9 +67,10 @@ void VexaEth::insertCommand(const QAction *chosen) {
     const QString command = chosen->data().toString();
     QLineEdit *box = ui->Senddata;
     const int at = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
-    const QChar before = at > 0 ? box->text().at(at - 1) : QChar(u';');
+    const QString before = box->text().left(at);
+    const bool endsCommand = !before.isEmpty() && !before.back().isSpace() && before.back() != u';';
     QString separator;
-    if (!before.isSpace() && before != u';')
+    if (endsCommand)
         separator = command.startsWith(u'*') ? QStringLiteral(";") : QStringLiteral(";:");
     // One insert, so that one undo takes both away.
     box->insert(separator + command);
