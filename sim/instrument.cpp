@@ -127,9 +127,11 @@ Instrument::Instrument(quint32 seed)
 
 QByteArray Instrument::execute(const QByteArray &line) {
     QByteArray response;
+    // Each line starts at the root of the command tree.
+    QByteArray path;
     const QList<QByteArray> units = line.split(';');
     for (const QByteArray &unit : units) {
-        executeUnit(unit.trimmed(), response);
+        executeUnit(unit.trimmed(), path, response);
         raiseServiceRequests();
     }
     // The response is handed over with the return value.
@@ -157,13 +159,26 @@ quint8 Instrument::statusByte() const {
 }
 
 // Units that fail stay in the error queue; the ones after them still run.
-void Instrument::executeUnit(const QByteArray &unit, QByteArray &response) {
+//
+// SCPI's compound-header rule, as instruments keep it: a header that starts
+// with neither ':' nor '*' continues from the path that the previous one
+// left, the node above its leaf, so that "MEAS:VOLT?;CURR?" reads
+// MEAS:CURR? and "MEAS:VOLT?;MEAS:CURR?" reads MEAS:MEAS:CURR?, which is
+// undefined. A leading ':' starts again from the root; common commands
+// leave the path as it is. The path is taken as written, even from a header
+// that turns out undefined.
+void Instrument::executeUnit(const QByteArray &unit, QByteArray &path, QByteArray &response) {
     if (unit.isEmpty())
         return;
     qsizetype end = 0;
     while (end < unit.size() && unit[end] != ' ' && unit[end] != '\t')
         ++end;
-    const QByteArray header = unit.left(end);
+    QByteArray header = unit.left(end);
+    if (!header.startsWith('*')) {
+        if (!header.startsWith(':'))
+            header.prepend(path);
+        path = header.left(header.lastIndexOf(':') + 1);
+    }
     const QByteArray parameters = unit.mid(end).trimmed();
     const QList<QByteArray> mnemonics = mnemonicsOf(header);
     for (const Command &command : commands) {

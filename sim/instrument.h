@@ -54,7 +54,9 @@ private:
     };
     static const Command commands[];
 
-    void executeUnit(const QByteArray &unit, QByteArray &response);
+    // path is where a header without a leading ':' starts, updated as the
+    // unit's header leaves it.
+    void executeUnit(const QByteArray &unit, QByteArray &path, QByteArray &response);
     void queueError(int code, const char *message);
     void raiseServiceRequests();
     quint8 summaryBits() const;

@@ -14,6 +14,8 @@ struct StartOptions {
     quint16 instrumentPort = Vexa::Port;
     // The UDP port service requests are received on; none binds no port.
     std::optional<quint16> serviceRequestPort = Vexa::Port;
+    // What the IP Address box starts with; none leaves the form's example.
+    std::optional<QString> address;
     // What goes over the wire is written on stderr, one line per event.
     bool trace = false;
 };
@@ -32,6 +34,8 @@ struct EarlyExit {
 };
 
 // Reads the program's arguments, its own name first, as
-// QCoreApplication::arguments() gives them. Arguments it does not know are
-// ignored, so that Qt's own (-platform, -style ...) reach QApplication.
+// QCoreApplication::arguments() gives them. Qt's own options (-platform,
+// -style ...) are let through to QApplication; any other argument that is
+// not the program's own is refused, so that a typing error is not silently
+// taken for the default.
 std::variant<StartOptions, EarlyExit> readCommandLine(const QStringList &arguments);

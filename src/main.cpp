@@ -65,6 +65,8 @@ int main(int argc, char *argv[]) {
     if (options.trace)
         Trace::switchOn();
     VexaEth window(options.instrumentPort, options.serviceRequestPort);
+    if (options.address)
+        window.setInstrumentAddress(*options.address);
     window.show();
     return QApplication::exec();
 }

@@ -39,8 +39,9 @@ private:
 
 namespace {
 const QStringList &commonCommands() {
-    static const QStringList commands{"*IDN?", "*RST",  "*CLS", "*ESR?", "*ESE?", "*SRE?",
-                                      "*STB?", "*OPC?", "*OPC", "*TST?", "*WAI",  "SYST:ERR?"};
+    static const QStringList commands{
+        "*IDN?", "*RST", "*CLS",  "*ESR?", "*ESE?",     "*SRE?",      "*SRE 4",     "*STB?",
+        "*OPC?", "*OPC", "*TST?", "*WAI",  "SYST:ERR?", "MEAS:VOLT?", "MEAS:CURR?", "MEAS:POW?"};
     return commands;
 }
 
@@ -167,6 +168,38 @@ void TestCommandMenu::inserts_data() {
     QTest::newRow("over a selection made backwards")
         << QStringLiteral("a;b;c") << 3 << -1 << QStringLiteral("*OPC")
         << QStringLiteral("a;*OPC;c") << 6;
+
+    // Where the text before ends a command, the separator SCPI wants: ';'
+    // before a common command, ";:" before a subsystem command.
+    QTest::newRow("common after common")
+        << QStringLiteral("*IDN?") << 5 << 0 << QStringLiteral("*TST?")
+        << QStringLiteral("*IDN?;*TST?") << 11;
+    QTest::newRow("common after subsystem")
+        << QStringLiteral("syst:err?") << 9 << 0 << QStringLiteral("*TST?")
+        << QStringLiteral("syst:err?;*TST?") << 15;
+    QTest::newRow("subsystem after common")
+        << QStringLiteral("*CLS") << 4 << 0 << QStringLiteral("MEAS:VOLT?")
+        << QStringLiteral("*CLS;:MEAS:VOLT?") << 16;
+    QTest::newRow("subsystem after subsystem")
+        << QStringLiteral("MEAS:VOLT?") << 10 << 0 << QStringLiteral("MEAS:CURR?")
+        << QStringLiteral("MEAS:VOLT?;:MEAS:CURR?") << 22;
+    QTest::newRow("after a command's data")
+        << QStringLiteral("*SRE 4") << 6 << 0 << QStringLiteral("*STB?")
+        << QStringLiteral("*SRE 4;*STB?") << 12;
+    QTest::newRow("before a separator")
+        << QStringLiteral("*RST;*OPC?") << 4 << 0 << QStringLiteral("MEAS:POW?")
+        << QStringLiteral("*RST;:MEAS:POW?;*OPC?") << 15;
+    QTest::newRow("after a blank") << QStringLiteral("*IDN? ") << 6 << 0 << QStringLiteral("*SRE 4")
+                                   << QStringLiteral("*IDN? *SRE 4") << 12;
+    QTest::newRow("over a selection after a command")
+        << QStringLiteral("*IDN?*RST") << 5 << 4 << QStringLiteral("*ESR?")
+        << QStringLiteral("*IDN?;*ESR?") << 11;
+    QTest::newRow("over a selection made backwards after a command")
+        << QStringLiteral("*CLS*ESE?") << 9 << -5 << QStringLiteral("MEAS:CURR?")
+        << QStringLiteral("*CLS;:MEAS:CURR?") << 16;
+    QTest::newRow("over a selection from the start")
+        << QStringLiteral("*idn?;*opc?") << 0 << 5 << QStringLiteral("MEAS:VOLT?")
+        << QStringLiteral("MEAS:VOLT?;*opc?") << 10;
 }
 
 void TestCommandMenu::inserts() {
@@ -203,6 +236,11 @@ void TestCommandMenu::inserts() {
     QVERIFY(!commandBox()->hasSelectedText());
     QTRY_VERIFY_WITH_TIMEOUT(!standardMenu, Patience);
     QCOMPARE(fixture->button("SendTCPSingle")->isEnabled(), sendSingleEnabled);
+    // One undo takes the command and its separator away together.
+    commandBox()->undo();
+    QCOMPARE(commandBox()->text(), text);
+    commandBox()->redo();
+    QCOMPARE(commandBox()->text(), inserted);
 
     // Nothing went out: the first bytes on the wire are those of the next send.
     fixture->click("SendTCPSingle");

@@ -2,6 +2,7 @@
 // window's title, size and icon, the tab order; and the keys and calls that
 // must not close it, or must.
 
+#include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
 
@@ -46,6 +47,7 @@ private slots:
     void controlsAtStart();
     void windowAtStart();
     void tabOrder();
+    void addressGivenAtStart();
 
     void escapeKeepsWindowOpen_data();
     void escapeKeepsWindowOpen();
@@ -182,6 +184,24 @@ void TestForm::tabOrder() {
         tabbed.append(QApplication::focusWidget()->objectName());
     }
     QCOMPARE(tabbed, visited);
+}
+
+// main() gives the window the address of --address: it shows in the IP box
+// as given, nothing else changes, and Connect goes there once pressed.
+void TestForm::addressGivenAtStart() {
+    ScriptedPeer peer;
+    WindowFixture fixture(peer.port());
+    fixture.window.setInstrumentAddress(QStringLiteral("127.0.0.1"));
+
+    QCOMPARE(fixture.edit("ipaddress")->text(), QStringLiteral("127.0.0.1"));
+    QVERIFY(!fixture.edit("ipaddress")->isModified());
+    QCOMPARE(fixture.window.focusWidget(), static_cast<QWidget *>(fixture.button("Connect")));
+    // No attempt was started: that would have enabled Disconnect.
+    QCOMPARE(fixture.connectionState(), QStringLiteral("Disconnected: Connect"));
+
+    fixture.click("Connect");
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.state(), QStringLiteral("Connected"), Patience);
 }
 
 void TestForm::escapeKeepsWindowOpen_data() {

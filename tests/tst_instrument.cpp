@@ -15,6 +15,9 @@ private slots:
     void replies();
     void errors_data();
     void errors();
+    void compoundHeaders_data();
+    void compoundHeaders();
+    void eachLineStartsAtTheRoot();
     void readingsAreNr3InRange_data();
     void readingsAreNr3InRange();
     void readingsVary();
@@ -119,6 +122,81 @@ void TestInstrument::errors() {
     QCOMPARE(instrument.execute(line), QByteArray());
     QCOMPARE(instrument.execute("SYST:ERR?"), error + '\n');
     QCOMPARE(instrument.execute("SYST:ERR?"), QByteArray("0,\"No error\"\n"));
+}
+
+// A line of several units, the commands that answer it, each written in
+// full from the root, and how many of its units are undefined headers.
+// These are the cases of SCPI's compound-header rule as scpi-parser's
+// example server and instruments answer them.
+void TestInstrument::compoundHeaders_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArrayList>("answered");
+    QTest::addColumn<int>("undefined");
+
+    const QByteArray voltage = "MEAS:VOLT?";
+    const QByteArray current = "MEAS:CURR?";
+    const QByteArray power = "MEAS:POW?";
+    const QByteArray error = "SYST:ERR?";
+    QTest::newRow("relative to the path")
+        << QByteArray("MEAS:VOLT?;CURR?") << QByteArrayList{voltage, current} << 0;
+    QTest::newRow("path repeated")
+        << QByteArray("MEAS:VOLT?;MEAS:CURR?") << QByteArrayList{voltage} << 1;
+    QTest::newRow("from the root")
+        << QByteArray("MEAS:VOLT?;:MEAS:CURR?") << QByteArrayList{voltage, current} << 0;
+    QTest::newRow("from the root, spaced")
+        << QByteArray("MEAS:VOLT? ; :MEAS:CURR?") << QByteArrayList{voltage, current} << 0;
+    QTest::newRow("scpi-parser's example")
+        << QByteArray("MEAS:VOLT:DC?;MEAS:CURR:DC?") << QByteArrayList{"MEAS:VOLT:DC?"} << 1;
+    QTest::newRow("path of an optional node")
+        << QByteArray("MEAS:VOLT:DC?;CURR:DC?") << QByteArrayList{"MEAS:VOLT:DC?"} << 1;
+    QTest::newRow("optional node as written")
+        << QByteArray("MEAS:SCAL:VOLT?;CURR?;POW?")
+        << QByteArrayList{"MEAS:SCAL:VOLT?", "MEAS:SCAL:CURR?", "MEAS:SCAL:POW?"} << 0;
+    QTest::newRow("long forms in any case") << QByteArray("measure:voltage?;Current?;POWer?")
+                                            << QByteArrayList{voltage, current, power} << 0;
+    QTest::newRow("leading colon first")
+        << QByteArray(":MEAS:VOLT?;CURR?") << QByteArrayList{voltage, current} << 0;
+    QTest::newRow("common command keeps the path")
+        << QByteArray("MEAS:VOLT?;*OPC?;CURR?") << QByteArrayList{voltage, "*OPC?", current} << 0;
+    QTest::newRow("common command first")
+        << QByteArray("*OPC?;MEAS:VOLT?;CURR?") << QByteArrayList{"*OPC?", voltage, current} << 0;
+    QTest::newRow("Force SRQ's line")
+        << QByteArray("*SRE 4 ; typingerror") << QByteArrayList{} << 1;
+    QTest::newRow("another subsystem")
+        << QByteArray("SYST:ERR?;MEAS:VOLT?") << QByteArrayList{error} << 1;
+    QTest::newRow("another subsystem from the root")
+        << QByteArray("SYST:ERR?;:MEAS:VOLT?") << QByteArrayList{error, voltage} << 0;
+    QTest::newRow("same leaf again")
+        << QByteArray("SYST:ERR?;ERR?") << QByteArrayList{error, error} << 0;
+    QTest::newRow("path of an undefined header")
+        << QByteArray("MEAS:VOLT?;MEAS:CURR?;CURR?") << QByteArrayList{voltage} << 2;
+    QTest::newRow("empty units keep the path")
+        << QByteArray("MEAS:VOLT?;;CURR?") << QByteArrayList{voltage, current} << 0;
+}
+
+void TestInstrument::compoundHeaders() {
+    QFETCH(const QByteArray, line);
+    QFETCH(const QByteArrayList, answered);
+    QFETCH(const int, undefined);
+
+    // A twin with the same seed gives the same readings to the same queries.
+    Instrument instrument;
+    Instrument twin;
+    QByteArrayList replies;
+    for (const QByteArray &command : answered)
+        replies << twin.execute(command).chopped(1);
+    QCOMPARE(instrument.execute(line), replies.isEmpty() ? QByteArray() : replies.join(';') + '\n');
+    for (int i = 0; i < undefined; ++i)
+        QCOMPARE(instrument.execute("SYST:ERR?"), QByteArray("-113,\"Undefined header\"\n"));
+    QCOMPARE(instrument.execute("SYST:ERR?"), QByteArray("0,\"No error\"\n"));
+}
+
+// The path does not carry over from one line to the next.
+void TestInstrument::eachLineStartsAtTheRoot() {
+    Instrument instrument;
+    QVERIFY(!instrument.execute("MEAS:VOLT?").isEmpty());
+    QCOMPARE(instrument.execute("CURR?"), QByteArray());
+    QCOMPARE(instrument.execute("SYST:ERR?"), QByteArray("-113,\"Undefined header\"\n"));
 }
 
 void TestInstrument::readingsAreNr3InRange_data() {

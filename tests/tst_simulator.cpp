@@ -194,7 +194,7 @@ void TestSimulator::sendsServiceRequestToThePeer() {
     QCOMPARE(sent.at(0).at(1).toString(),
              QStringLiteral("127.0.0.1:%1").arg(controller.localPort()));
 
-    client.write("*SRE 4 ; typingerror\nsyst:err?;syst:err?\n*SRE 4 ; typingerror\n*opc?\n");
+    client.write("*SRE 4 ; typingerror\nsyst:err?;:syst:err?\n*SRE 4 ; typingerror\n*opc?\n");
     const QByteArray undefined = "-113,\"Undefined header\"";
     const QByteArray replies = undefined + ';' + undefined + "\n1\n";
     QCOMPARE(receive(client, replies.size()), replies);

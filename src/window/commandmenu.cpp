@@ -1,5 +1,6 @@
 // The command box's context menu: Qt's own for a text box, and the common
-// commands of IEEE 488.2 with SCPI's error query, to insert into the box.
+// commands of IEEE 488.2 with the instrument's own (SCPI's error query and
+// the readings), to insert into the box.
 
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
@@ -20,6 +21,8 @@ constexpr CommonCommand commonCommands[] = {
     {"*ESR?", QT_TRANSLATE_NOOP("VexaEth", "read and clear the standard event status register")},
     {"*ESE?", QT_TRANSLATE_NOOP("VexaEth", "read the standard event status enable register")},
     {"*SRE?", QT_TRANSLATE_NOOP("VexaEth", "read the service request enable register")},
+    {"*SRE 4", QT_TRANSLATE_NOOP("VexaEth", "let a non-empty error queue (status bit 2) request "
+                                            "service, as Force SRQ does")},
     {"*STB?", QT_TRANSLATE_NOOP("VexaEth", "read the status byte")},
     {"*OPC?", QT_TRANSLATE_NOOP("VexaEth", "answer 1 once all pending operations are complete")},
     {"*OPC", QT_TRANSLATE_NOOP("VexaEth",
@@ -27,6 +30,9 @@ constexpr CommonCommand commonCommands[] = {
     {"*TST?", QT_TRANSLATE_NOOP("VexaEth", "run the self-test and answer its result, 0 if passed")},
     {"*WAI", QT_TRANSLATE_NOOP("VexaEth", "wait until all pending operations are complete")},
     {"SYST:ERR?", QT_TRANSLATE_NOOP("VexaEth", "read and remove the oldest error in the queue")},
+    {"MEAS:VOLT?", QT_TRANSLATE_NOOP("VexaEth", "measure and answer the voltage, in V")},
+    {"MEAS:CURR?", QT_TRANSLATE_NOOP("VexaEth", "measure and answer the current, in A")},
+    {"MEAS:POW?", QT_TRANSLATE_NOOP("VexaEth", "measure and answer the power, in W")},
 };
 } // namespace
 
@@ -53,6 +59,19 @@ void VexaEth::showCommandMenu(const QPoint &position) {
 }
 
 // At the cursor, over any selection, as typing would; nothing is sent.
+// Where the text before it ends a command, the separator that SCPI wants
+// goes first: ';' before a common command, and ";:" before a subsystem
+// command, whose header would otherwise continue from the path of the one
+// before it.
 void VexaEth::insertCommand(const QAction *chosen) {
-    ui->Senddata->insert(chosen->data().toString());
+    const QString command = chosen->data().toString();
+    QLineEdit *box = ui->Senddata;
+    const int at = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    const QString before = box->text().left(at);
+    const bool endsCommand = !before.isEmpty() && !before.back().isSpace() && before.back() != u';';
+    QString separator;
+    if (endsCommand)
+        separator = command.startsWith(u'*') ? QStringLiteral(";") : QStringLiteral(";:");
+    // One insert, so that one undo takes both away.
+    box->insert(separator + command);
 }

@@ -126,6 +126,10 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
 
 VexaEth::~VexaEth() = default;
 
+void VexaEth::setInstrumentAddress(const QString &address) {
+    ui->ipaddress->setText(address);
+}
+
 quint16 VexaEth::serviceRequestPort() const {
     return vexa_eth_udp.isBound() ? vexa_eth_udp.localPort() : quint16(0);
 }

@@ -54,6 +54,10 @@ public:
     // measurement cycle is sent until one goes out.
     static constexpr int ResendInterval = 10;
 
+    // Puts the instrument's address into the IP box, in place of the form's
+    // example; Connect still waits for the operator.
+    void setInstrumentAddress(const QString &address);
+
     const PublicVars &publicvars() const { return vars; }
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
