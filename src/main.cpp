@@ -1,6 +1,6 @@
 #include "commandline.h"
-#include "trace.h"
-#include "vexaeth.h"
+#include "link/trace.h"
+#include "window/vexaeth.h"
 
 #include <QApplication>
 #include <QTextStream>

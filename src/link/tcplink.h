@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linktiming.h"
-#include "protocol.h"
+#include "link/linktiming.h"
+#include "protocol/protocol.h"
 
 #include <QObject>
 #include <QString>
@@ -32,11 +32,10 @@ public:
                      QObject *parent = nullptr);
     ~TcpLink() override;
 
-    QString remoteHost() const { return host; }
     void setRemoteHost(const QString &hostName) { host = hostName; }
-    quint16 remotePort() const { return port; }
 
-    // Starts connecting to remoteHost(); success comes as connected().
+    // Starts connecting to the host set last, on the port given at
+    // construction; success comes as connected().
     // An attempt under way, or a connection, is dropped first.
     void connectToRemoteHost();
 

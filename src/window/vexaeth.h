@@ -1,14 +1,14 @@
 #pragma once
 
-#include "announcer.h"
-#include "commandhistory.h"
-#include "focuskeeper.h"
-#include "precisetimer.h"
-#include "protocol.h"
-#include "publicvars.h"
-#include "replyannouncer.h"
-#include "tcplink.h"
-#include "udplink.h"
+#include "accessibility/announcer.h"
+#include "accessibility/focuskeeper.h"
+#include "accessibility/replyannouncer.h"
+#include "link/tcplink.h"
+#include "link/udplink.h"
+#include "protocol/protocol.h"
+#include "timing/precisetimer.h"
+#include "window/commandhistory.h"
+#include "window/publicvars.h"
 
 #include <QAction>
 #include <QDialog>

@@ -8,9 +8,9 @@
 // of an address typed into it, which no outside process can type, so the
 // close cases destroy the real window here and fail on any warning.
 
+#include "link/tcplink.h"
 #include "residentmemory.h"
 #include "scriptedpeer.h"
-#include "tcplink.h"
 #include "windowfixture.h"
 #include "wine.h"
 

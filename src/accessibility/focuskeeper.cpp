@@ -1,4 +1,4 @@
-#include "focuskeeper.h"
+#include "accessibility/focuskeeper.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // its own, then its wiring in the window, button by button, each disabled
 // and enabled again the way the window does it.
 
-#include "focuskeeper.h"
+#include "accessibility/focuskeeper.h"
 #include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"

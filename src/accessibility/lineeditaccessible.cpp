@@ -1,19 +1,35 @@
-#include "lineeditaccessible.h"
-#include "textitems.h"
+#include "accessibility/lineeditaccessible.h"
+#include "accessibility/textitems.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTextLayout>
 #include <QValidator>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The window classes whose line edits this interface serves.
+std::vector<const QMetaObject *> &servedWindows() {
+    static std::vector<const QMetaObject *> served;
+    return served;
+}
+
+bool isServed(const QWidget *window) {
+    const std::vector<const QMetaObject *> &served = servedWindows();
+    return std::any_of(served.cbegin(), served.cend(), [window](const QMetaObject *kind) {
+        return window->metaObject()->inherits(kind);
+    });
+}
 
 QAccessibleInterface *createLineEditAccessible(const QString &className, QObject *object) {
     if (className != QLatin1String("QLineEdit") || !object || !object->isWidgetType())
         return nullptr;
     auto *lineEdit = static_cast<QLineEdit *>(object);
     // A spin box's own line edit is read through the spin box, as in Qt.
-    if (!lineEdit->window()->inherits("VexaEth") ||
+    if (!isServed(lineEdit->window()) ||
         lineEdit->objectName() == QLatin1String("qt_spinbox_lineedit"))
         return nullptr;
     return new LineEditAccessible(lineEdit);
@@ -27,12 +43,15 @@ LineEditAccessible::LineEditAccessible(QLineEdit *lineEdit)
     addControllingSignal(QStringLiteral("returnPressed()"));
 }
 
-void LineEditAccessible::installFactory() {
+void LineEditAccessible::installFactory(const QMetaObject &window) {
     static const bool installed = [] {
         QAccessible::installFactory(&createLineEditAccessible);
         return true;
     }();
     Q_UNUSED(installed)
+    std::vector<const QMetaObject *> &served = servedWindows();
+    if (std::find(served.cbegin(), served.cend(), &window) == served.cend())
+        served.push_back(&window);
 }
 
 QString LineEditAccessible::text(QAccessible::Text t) const {

@@ -1,6 +1,6 @@
 // The status byte as the STB Register box's tooltip reads it out.
 
-#include "statusbyte.h"
+#include "link/statusbyte.h"
 
 #include <QTest>
 

@@ -3,11 +3,11 @@
 // about attempts that fail and links that die.
 
 #include "closedport.h"
+#include "link/tcplink.h"
 #include "packetfilter.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
 #include "simulator.h"
-#include "tcplink.h"
 #include "wine.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The service-request receiver on its own: what the window cannot see of
 // it, the exact datagrams and how a burst of them is reported.
 
-#include "udplink.h"
+#include "link/udplink.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>

@@ -4,9 +4,9 @@
 
 #include "packetfilter.h"
 #include "patience.h"
-#include "precisetimer.h"
 #include "scriptedpeer.h"
 #include "shortlimits.h"
+#include "timing/precisetimer.h"
 #include "windowfixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "answerbox.h"
-#include "controlnames.h"
-#include "lineframing.h"
-#include "protocol.h"
+#include "widgets/answerbox.h"
+#include "link/controlnames.h"
+#include "link/lineframing.h"
+#include "protocol/protocol.h"
 
 #include <QMetaMethod>
 #include <QPainter>

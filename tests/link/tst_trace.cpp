@@ -2,11 +2,11 @@
 // lines that the command link and the service-request receiver write for
 // a real exchange on loopback.
 
+#include "link/tcplink.h"
+#include "link/trace.h"
+#include "link/udplink.h"
 #include "patience.h"
 #include "scriptedpeer.h"
-#include "tcplink.h"
-#include "trace.h"
-#include "udplink.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

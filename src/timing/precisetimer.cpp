@@ -1,4 +1,4 @@
-#include "precisetimer.h"
+#include "timing/precisetimer.h"
 
 // Linux: a timerfd, watched by a QSocketNotifier. Windows: a high-resolution
 // waitable timer (Windows 10 1803 and later), watched by a QWinEventNotifier.

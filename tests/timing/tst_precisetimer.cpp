@@ -3,7 +3,7 @@
 // restart or a stop, and no timeout may come before its time.
 
 #include "patience.h"
-#include "precisetimer.h"
+#include "timing/precisetimer.h"
 
 #include <QElapsedTimer>
 #include <QList>

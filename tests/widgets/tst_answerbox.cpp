@@ -1,9 +1,9 @@
 // The Answer box keeps the newest text, exactly, and shows its end, with
 // control characters drawn as boxes holding their names.
 
-#include "answerbox.h"
-#include "controlnames.h"
-#include "lineframing.h"
+#include "link/controlnames.h"
+#include "link/lineframing.h"
+#include "widgets/answerbox.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "answerboxaccessible.h"
-#include "answerbox.h"
-#include "textitems.h"
+#include "accessibility/answerboxaccessible.h"
+#include "accessibility/textitems.h"
+#include "widgets/answerbox.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "replyannouncer.h"
-#include "announcer.h"
-#include "answerbox.h"
-#include "controlnames.h"
+#include "accessibility/replyannouncer.h"
+#include "accessibility/announcer.h"
+#include "link/controlnames.h"
+#include "widgets/answerbox.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

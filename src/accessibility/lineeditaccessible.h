@@ -20,9 +20,9 @@ class LineEditAccessible : public QAccessibleWidget,
 public:
     explicit LineEditAccessible(QLineEdit *lineEdit);
 
-    // Makes Qt use this interface for every line edit of a VexaEth window
-    // made from now on; safe to call often.
-    static void installFactory();
+    // Makes Qt use this interface for every line edit of a window of the
+    // given class (or one derived from it) made from now on; safe to call often.
+    static void installFactory(const QMetaObject &window);
 
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text t, const QString &text) override;

@@ -1,4 +1,4 @@
-#include "textitems.h"
+#include "accessibility/textitems.h"
 
 namespace TextItems {
 

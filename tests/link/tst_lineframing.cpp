@@ -1,6 +1,6 @@
 // How reply bytes read in the Answer box, and which bytes a typed command becomes.
 
-#include "lineframing.h"
+#include "link/lineframing.h"
 
 #include <QTest>
 
