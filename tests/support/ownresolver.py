@@ -111,7 +111,8 @@ def main():
         return 2
     ownnamespace.enter(__file__)
     enter(__file__)
-    return subprocess.run(sys.argv[1:]).returncode
+    # Tells the program that the resolver it will ask is the test's own.
+    return subprocess.run(sys.argv[1:], env={**os.environ, "VEXA_OWN_RESOLVER": "1"}).returncode
 
 
 if __name__ == "__main__":
