@@ -24,18 +24,18 @@ constexpr QLatin1StringView
     Connected("Connected: Disconnect SendTCPSingle SendTCPMultiple ForceInt ClearError");
 
 // The name server never answers this one, and glibc asks it once for 30 s.
-const QString Unanswered = QStringLiteral("instrument.lab");
+constexpr QLatin1StringView Unanswered("instrument.lab");
 // Answered, with 127.0.0.1, 3 s after each query.
-const QString Slow = QStringLiteral("slow.instrument.lab");
+constexpr QLatin1StringView Slow("slow.instrument.lab");
 constexpr auto SlowAnswer = 3s;
 // In the namespace's /etc/hosts, as 127.0.0.1.
-const QString InHosts = QStringLiteral("known.instrument.lab");
+constexpr QLatin1StringView InHosts("known.instrument.lab");
 
 QString stateTip(const WindowFixture &fixture) {
     return fixture.label("CurrentState")->toolTip();
 }
 
-void pressConnectOnName(WindowFixture &fixture, const QString &name) {
+void pressConnectOnName(WindowFixture &fixture, QLatin1StringView name) {
     fixture.edit("ipaddress")->setText(name);
     fixture.click("Connect");
 }
@@ -129,7 +129,7 @@ void TestLookup::limitCoversLookup() {
 
 // A name found in /etc/hosts, and one the name server answers.
 void TestLookup::answeredLookupConnects() {
-    for (const QString &name : {InHosts, Slow}) {
+    for (const QLatin1StringView name : {InHosts, Slow}) {
         ScriptedPeer peer;
         WindowFixture fixture(peer.port());
         pressConnectOnName(fixture, name);
