@@ -496,10 +496,13 @@ void TestServiceRequest::portFreeOnceClosed() {
     QVERIFY(f.connectToLoopback());
     const quint16 port = f.window.serviceRequestPort();
     QVERIFY(port != 0);
-    QUdpSocket nextCopy;
-    QVERIFY(!nextCopy.bind(QHostAddress::Any, port));
+    {
+        QUdpSocket copyBeforeClose;
+        QVERIFY(!copyBeforeClose.bind(QHostAddress::Any, port));
+    }
 
     QVERIFY(f.window.close());
+    QUdpSocket nextCopy;
     QVERIFY2(nextCopy.bind(QHostAddress::Any, port), qPrintable(nextCopy.errorString()));
 }
 
