@@ -73,7 +73,8 @@ void TestLookup::init() {
 
 // Disconnect half a second into a lookup that is answered after 3 s: the
 // window is "Disconnected" at once and stays so, and no connection is made
-// when the answer comes; Connect then starts afresh.
+// when the answer comes; Connect then starts afresh, with a new lookup, and
+// Connect to 127.0.0.1 needs none.
 void TestLookup::disconnectGivesUpLookup() {
     ScriptedPeer peer;
     WindowFixture fixture(peer.port());
@@ -100,9 +101,19 @@ void TestLookup::disconnectGivesUpLookup() {
     QVERIFY(!peer.hasClient());
     QVERIFY(peer.received().isEmpty());
 
+    // A new Connect asks the name server afresh, and this time takes the answer.
+    const int queries = nameServer->queries();
+    pressConnectOnName(fixture, Slow);
+    QTRY_VERIFY_WITH_TIMEOUT(nameServer->queries() > queries, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.connectionState(), Connected, Patience);
+    QCOMPARE(clients.count(), 1);
+    fixture.click("Disconnect");
+    // The peer takes one client at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(!peer.hasClient(), Patience);
+
     QVERIFY(fixture.connectToLoopback());
     QCOMPARE(fixture.connectionState(), Connected);
-    QCOMPARE(clients.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(clients.count(), 2, Patience);
 }
 
 // A name server that never answers: the attempt is given up 10 s after the
