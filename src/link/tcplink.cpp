@@ -30,6 +30,10 @@ TcpLink::TcpLink(quint16 remotePort, const Vexa::LinkTiming &linkTiming, QObject
     failureReport.setSingleShot(true);
     failureReport.setInterval(0);
     connect(&failureReport, &QTimer::timeout, this, &TcpLink::reportConnectFailure);
+    nextAddress.setSingleShot(true);
+    nextAddress.setInterval(0);
+    connect(&nextAddress, &QTimer::timeout, this, &TcpLink::connectToNextAddress);
+    connect(&lookup, &NameLookup::found, this, &TcpLink::connectToAddresses);
     connect(&socket, &QTcpSocket::connected, this, &TcpLink::reportConnected);
     connect(&socket, &QAbstractSocket::errorOccurred, this, &TcpLink::noteError);
     connect(&socket, &QTcpSocket::disconnected, this, &TcpLink::reportPeerClose);
@@ -56,11 +60,32 @@ void TcpLink::connectToRemoteHost() {
         return;
     }
     connectLimit.start();
-    socket.connectToHost(host, port);
+    // An address needs no lookup; a name is looked up without Qt's lookup
+    // manager, which the application object waits for at exit.
+    if (const QHostAddress address(host); !address.isNull())
+        socket.connectToHost(address, port);
+    else
+        lookup.start(host);
+}
+
+void TcpLink::connectToAddresses(const QList<QHostAddress> &addresses) {
+    if (addresses.isEmpty()) {
+        connectLimit.stop();
+        failureReason = tr("Host not found: %1").arg(host);
+        reportConnectFailure();
+        return;
+    }
+    untriedAddresses = addresses;
+    connectToNextAddress();
+}
+
+void TcpLink::connectToNextAddress() {
+    if (!untriedAddresses.isEmpty())
+        socket.connectToHost(untriedAddresses.takeFirst(), port);
 }
 
 void TcpLink::close() {
-    if (socket.state() != QAbstractSocket::UnconnectedState)
+    if (socket.state() != QAbstractSocket::UnconnectedState || lookup.isRunning())
         Trace::event(Trace::Mark::Ending, tracedPeer, QStringLiteral("closed"));
     drop();
 }
@@ -68,6 +93,10 @@ void TcpLink::close() {
 void TcpLink::drop() {
     connectLimit.stop();
     failureReport.stop();
+    nextAddress.stop();
+    // Its answer, should one still come, is dropped.
+    lookup.abandon();
+    untriedAddresses.clear();
     // abort() emits disconnected() at once; that is our own close, not the peer's.
     const QSignalBlocker ownClose(socket);
     socket.abort();
@@ -123,6 +152,11 @@ void TcpLink::reportConnected() {
 void TcpLink::noteError(QAbstractSocket::SocketError error) {
     if (!connectLimit.isActive()) {
         lossError = error;
+        return;
+    }
+    // A name may have other addresses; the last one's failure is the one told.
+    if (!untriedAddresses.isEmpty()) {
+        nextAddress.start();
         return;
     }
     connectLimit.stop();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "link/linktiming.h"
+#include "link/namelookup.h"
 #include "protocol/protocol.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -24,6 +27,10 @@
 // an attempt that fails or gets no answer within the connect limit ends
 // with connectFailed(reason), and a connection that ends without our asking
 // with closed(cause), a dead one included (see LinkTiming).
+//
+// A host name is looked up on a thread that the program's end does not wait
+// for (see NameLookup): a close, or the program's exit, never waits for a
+// name server.
 class TcpLink : public QObject {
     Q_OBJECT
 
@@ -78,6 +85,8 @@ signals:
 
 private:
     void reportConnected();
+    void connectToAddresses(const QList<QHostAddress> &addresses);
+    void connectToNextAddress();
     void noteError(QAbstractSocket::SocketError error);
     void giveUpAttempt();
     void reportConnectFailure();
@@ -102,6 +111,12 @@ private:
     // report still comes from the event loop, after the caller's return.
     QTimer failureReport{this};
     QString failureReason;
+    // Finds a host name's addresses; an IP address needs no lookup.
+    NameLookup lookup{this};
+    // The name's addresses not tried yet in this attempt, best first; the
+    // next is tried from the event loop when one fails.
+    QList<QHostAddress> untriedAddresses;
+    QTimer nextAddress{this};
     // What ended the connection, known from the error Qt reports before
     // it reports the close.
     QAbstractSocket::SocketError lossError = QAbstractSocket::RemoteHostClosedError;

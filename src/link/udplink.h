@@ -19,6 +19,8 @@ public:
     // Binds the local port on all local addresses. On failure returns false
     // and errorString() says why.
     bool bind();
+    // Releases the port, so that another program can bind it at once.
+    void close() { socket.close(); }
     bool isBound() const { return socket.state() == QAbstractSocket::BoundState; }
     // The port asked for, or once bound the port in use (the system's
     // choice when 0 was asked for).

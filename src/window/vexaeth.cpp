@@ -4,6 +4,7 @@
 #include "link/lineframing.h"
 #include "ui_vexaeth.h"
 
+#include <QCloseEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 
@@ -147,6 +148,14 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// A copy started right after this one closes must find the service-request
+// port free, whatever the program's end may still wait for.
+void VexaEth::closeEvent(QCloseEvent *event) {
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        vexa_eth_udp.close();
 }
 
 bool VexaEth::sendLine(const QString &text) {

@@ -11,9 +11,11 @@ login gives them one, and shares nothing with the machine's other users:
 - a D-Bus session bus listening in that runtime folder;
 - with accessibility, the AT-SPI bus (at-spi-bus-launcher
   --launch-immediately), through which screen readers see the windows;
-- with a window manager, openbox, and the wait until it has taken the
-  screen (_NET_SUPPORTING_WM_CHECK): a window that starts earlier may stay
-  unmapped.
+- with a window manager, openbox, and the wait until it manages windows:
+  it has taken the screen (_NET_SUPPORTING_WM_CHECK) and has mapped a
+  probe window of the session's own. openbox sets that property, and all
+  its others, some milliseconds before it handles map requests, and a
+  window that asks to be mapped in between is never mapped.
 
 Call it from inside a loopback-only network namespace of the test's own
 (ownnamespace.enter), so that the abstract X socket and the programs'
@@ -59,6 +61,7 @@ Every wait raises DesktopError once `patience` seconds have passed; a loaded
 machine is slow, not stuck.
 """
 
+import ctypes
 import os
 import select
 import shutil
@@ -100,6 +103,43 @@ class DesktopError(Exception):
     pass
 
 
+PROBE_WAIT = 1.0  # seconds a probe window may take to be mapped by the window manager
+_IS_VIEWABLE = 2
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+                ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
+def _Xlib():
+    """libX11, with the few calls the window manager's probe makes."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                      ctypes.c_ulong]
+    x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                       ctypes.POINTER(_XWindowAttributes)]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x
+
+
 def await_true(what, condition, patience=PATIENCE):
     """Polls condition until it returns something true, which it returns."""
     deadline = time.monotonic() + patience
@@ -125,6 +165,11 @@ class DesktopSession:
         missing = [tool for tool in needed + list(tools) if not shutil.which(tool)]
         if accessibility and not os.access(AT_SPI_BUS_LAUNCHER, os.X_OK):
             missing.append("at-spi-bus-launcher")
+        if window_manager:
+            try:
+                _Xlib()
+            except OSError:
+                missing.append("libX11")
         if not missing:
             return None
         return f"{', '.join(missing)} not installed (scripts/deps installs them)"
@@ -340,6 +385,30 @@ class DesktopSession:
             return "window id" in look.stdout
 
         self.await_true("the window manager", managed)
+        self.await_true("the window manager to map a window", self._probe_mapped)
+
+    def _probe_mapped(self):
+        """True once openbox has mapped a probe window; a probe that it lost
+        (asked for during the last of its start) is dropped for the next."""
+        x = _Xlib()
+        display = x.XOpenDisplay(self.display.encode())
+        if not display:
+            return False
+        try:
+            probe = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 16, 16,
+                                          0, 0, 0)
+            x.XMapWindow(display, probe)
+            x.XSync(display, 0)
+            deadline = time.monotonic() + PROBE_WAIT
+            attributes = _XWindowAttributes()
+            while time.monotonic() < deadline:
+                x.XGetWindowAttributes(display, probe, ctypes.byref(attributes))
+                if attributes.map_state == _IS_VIEWABLE:
+                    return True
+                time.sleep(POLL)
+            return False
+        finally:
+            x.XCloseDisplay(display)  # the probe goes with its connection
 
     def _end(self, process):
         """Ends a program and what it started in its group: the AT-SPI

@@ -8,6 +8,7 @@ and the ctest lock udp-8462 keeps the scripts that start a vexa-eth apart.
 """
 
 import os
+import re
 import sys
 
 SKIPPED = 77
@@ -30,7 +31,8 @@ def enter(script):
     """Re-runs script (with this process's arguments) through
     scripts/in-loopback-namespace, once; exits 77 (skipped) where no private
     namespace can be made and interfaces other than lo are up."""
-    mark = "VEXA_OWN_NAMESPACE_" + os.path.basename(script).replace("-", "_").upper()
+    # A plain word: sh drops names with a dot or a dash from what it hands on.
+    mark = "VEXA_OWN_NAMESPACE_" + re.sub(r"\W", "_", os.path.basename(script)).upper()
     if os.environ.get(mark) == "1":
         if not only_loopback():
             skip("no private network namespace here; vexa-eth is not started on the host")

@@ -63,6 +63,7 @@ private slots:
     void requestInTimeExplainsNothing();
     void bindFailure();
     void noPortAsked();
+    void portFreeOnceClosed();
 
 private:
     // Sends from loopback to the window's service-request port, as the instrument would.
@@ -501,6 +502,24 @@ void TestServiceRequest::noPortAsked() {
     // No request can come, and the tooltip keeps saying why.
     QVERIFY(!f.window.findChild<QTimer *>(QStringLiteral("serviceRequestWatch"))->isActive());
     QCOMPARE(stb->toolTip(), QStringLiteral("Service requests are not received: --srq-port 0"));
+}
+
+// A copy started right after the window closes binds the port, even while
+// the program's end still takes its time: the window lets go of it as it closes.
+void TestServiceRequest::portFreeOnceClosed() {
+    ScriptedPeer peer;
+    WindowFixture f(peer.port());
+    QVERIFY(f.connectToLoopback());
+    const quint16 port = f.window.serviceRequestPort();
+    QVERIFY(port != 0);
+    {
+        QUdpSocket copyBeforeClose;
+        QVERIFY(!copyBeforeClose.bind(QHostAddress::Any, port));
+    }
+
+    QVERIFY(f.window.close());
+    QUdpSocket nextCopy;
+    QVERIFY2(nextCopy.bind(QHostAddress::Any, port), qPrintable(nextCopy.errorString()));
 }
 
 QTEST_MAIN(TestServiceRequest)
