@@ -383,7 +383,8 @@ Bench::Bench(bool shareCpus) {
     });
     QObject::connect(link, &TcpLink::sendProgress, &stamping,
                      [this, resendTimer](qint64 /*sent*/, qint64 remaining) {
-                         if (remaining == 0 && ui->sendMode() == 1 && resendTimer->isActive()) {
+                         if (remaining == 0 && ui->sendMode() == Vexa::FirstQueryMode &&
+                             resendTimer->isActive()) {
                              pacing.restart();
                              wakes.restart();
                          }

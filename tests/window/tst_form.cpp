@@ -151,7 +151,7 @@ void TestForm::windowAtStart() {
     QVERIFY(!title.bold());
 
     QCOMPARE(window.focusWidget(), static_cast<QWidget *>(fixture.button("Connect")));
-    QCOMPARE(window.publicvars().SendMode, quint8(0));
+    QCOMPARE(window.publicvars().SendMode, Vexa::SingleMode);
     QCOMPARE(window.publicvars().RepeatsLeft, qint16(0));
 }
 

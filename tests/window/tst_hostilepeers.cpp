@@ -207,7 +207,7 @@ void TestHostilePeers::peerThatNeverReads() {
     const qsizetype stalledAt = ticks.size();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() - stalledAt >= 300, Patience);
     const double peak = ResidentMemory::peak(ownPid());
-    QCOMPARE(ui->sendMode(), quint8(1));
+    QCOMPARE(ui->sendMode(), Vexa::FirstQueryMode);
     report("a peer that never reads, during a sequence",
            QStringLiteral("%1 commands of %2 bytes to fill the buffers, then %3 ticks of the "
                           "resend timer offering one of them")

@@ -121,7 +121,7 @@ void TestSequencer::walkThroughWithRepeatOne() {
         if (remaining != 0)
             return;
         trace << rig.snapshot("done");
-        if (rig.ui.sendMode() == 3)
+        if (rig.ui.sendMode() == Vexa::ThirdQueryMode)
             rig.ui.answer()->append(QStringLiteral("late<LF>"));
     });
 
@@ -187,7 +187,7 @@ void TestSequencer::repeatText() {
     rig.ui.click("SendTCPMultiple");
 
     if (cycles == 0) {
-        QCOMPARE(rig.ui.sendMode(), quint8(0));
+        QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
         QCOMPARE(rig.repeatsLeft(), qint16(0));
         QVERIFY(!rig.timer()->isActive());
         QVERIFY(rig.sendMultipleEnabled());
@@ -270,7 +270,7 @@ void TestSequencer::serviceButtonAdvancesRunOneStep() {
     rig.repeat()->setText(QStringLiteral("0"));
     rig.ui.click("SendTCPMultiple");
     QTRY_VERIFY_WITH_TIMEOUT(rig.sendMultipleEnabled(), Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
     QVERIFY(!rig.timer()->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(),
                               (QList<QByteArray>{Voltage, command, Current, Power}), Patience);
@@ -294,7 +294,7 @@ void TestSequencer::sendSingleEndsRun() {
     rig.repeat()->setText(QStringLiteral("3"));
     rig.ui.click("SendTCPMultiple");
     QTRY_COMPARE_WITH_TIMEOUT(completions, 2, Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
     QVERIFY(!rig.timer()->isActive());
     QVERIFY(rig.ui.button("SendTCPSingle")->isEnabled());
     QVERIFY(!rig.sendMultipleEnabled());
@@ -344,7 +344,7 @@ void TestSequencer::runEndsWithConnection() {
     else
         QVERIFY2(filter.dropAll(), qPrintable(filter.error()));
     QTRY_COMPARE_WITH_TIMEOUT(rig.ui.state(), QStringLiteral("Disconnected"), Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
     QVERIFY(!rig.timer()->isActive());
     const qint16 left = rig.repeatsLeft();
     QVERIFY(left > 0);
@@ -372,9 +372,9 @@ void TestSequencer::runEndsWithConnection() {
 void TestSequencer::lossInEachModeLeavesNoStaleStep_data() {
     QTest::addColumn<int>("mode");
 
-    QTest::newRow("waiting for the first query") << 1;
-    QTest::newRow("waiting for the second query") << 2;
-    QTest::newRow("waiting for the third query") << 3;
+    QTest::newRow("waiting for the first query") << int(Vexa::FirstQueryMode);
+    QTest::newRow("waiting for the second query") << int(Vexa::SecondQueryMode);
+    QTest::newRow("waiting for the third query") << int(Vexa::ThirdQueryMode);
 }
 
 // The link dies while the run waits for the completion of one of its
@@ -404,7 +404,7 @@ void TestSequencer::lossInEachModeLeavesNoStaleStep() {
     rig.ui.click("SendTCPMultiple");
     QTRY_COMPARE_WITH_TIMEOUT(rig.ui.sendMode(), quint8(mode), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(rig.ui.state(), QStringLiteral("Disconnected"), Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
     QVERIFY(!rig.timer()->isActive());
     QCOMPARE(rig.repeat()->text(), QStringLiteral("5"));
 
@@ -419,7 +419,7 @@ void TestSequencer::lossInEachModeLeavesNoStaleStep() {
     rig.ui.click("SendTCPSingle");
     QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), (QList<QByteArray>{Vexa::ForceSrqCommand, "*idn?"}),
                               Patience);
-    QCOMPARE(rig.ui.sendMode(), quint8(0));
+    QCOMPARE(rig.ui.sendMode(), Vexa::SingleMode);
     QVERIFY(!rig.timer()->isActive());
 }
 

@@ -280,7 +280,7 @@ void TestServiceRequest::commandsOnTheWire() {
     QVERIFY(!sendSingle->isEnabled()); // the completion comes later, as an event
     QTRY_COMPARE(peer.received(), line);
     QTRY_VERIFY(sendSingle->isEnabled());
-    QCOMPARE(f.sendMode(), quint8(0));
+    QCOMPARE(f.sendMode(), Vexa::SingleMode);
     QCOMPARE(f.button("ForceInt")->isEnabled(), forceSrqAfter);
     QVERIFY(f.button("ClearError")->isEnabled());
 }

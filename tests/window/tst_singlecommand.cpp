@@ -81,7 +81,7 @@ void TestSingleCommand::typeCommand(const QString &text) {
 void TestSingleCommand::sendsCommandLine() {
     fixture->click("SendTCPSingle");
     QVERIFY(!sendSingle()->isEnabled());
-    QCOMPARE(fixture->sendMode(), quint8(0));
+    QCOMPARE(fixture->sendMode(), Vexa::SingleMode);
 
     QTRY_COMPARE_WITH_TIMEOUT(peer->received(), QByteArray("*idn?\n"), Patience);
     QTRY_VERIFY_WITH_TIMEOUT(sendSingle()->isEnabled(), Patience);
@@ -181,7 +181,7 @@ void TestSingleCommand::emptyCommandShowsNotice() {
     QVERIFY(!closedFromWithinClick);
 
     QCOMPARE(fixture->answer()->text(), QString());
-    QCOMPARE(fixture->sendMode(), quint8(0));
+    QCOMPARE(fixture->sendMode(), Vexa::SingleMode);
     QVERIFY(sendSingle()->isEnabled());
 
     const QPointer<QMessageBox> notice = openMessageBox(fixture->window);
