@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linkevent.h"
 #include "linktiming.h"
 #include "protocol.h"
 
@@ -24,6 +25,10 @@
 // an attempt that fails or gets no answer within the connect limit ends
 // with connectFailed(reason), and a connection that ends without our asking
 // with closed(cause), a dead one included (see LinkTiming).
+//
+// Each line handed to the socket, each arrival taken from it, and the
+// link's start and end with their reasons come out as happened(), the
+// stream that the trace reads.
 class TcpLink : public QObject {
     Q_OBJECT
 
@@ -73,6 +78,9 @@ signals:
     // Progress of the oldest unfinished send: how much of it has gone out,
     // and how much of it is left.
     void sendProgress(qint64 bytesSent, qint64 bytesRemaining);
+    // One event of the stream, as it happens: Sent from within sendData(),
+    // Received from within getData().
+    void happened(const LinkEvent &event);
 
 private:
     void reportConnected();
@@ -83,14 +91,16 @@ private:
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
     void forgetSends();
-    // close() without a word in the trace, for an attempt that is given up.
+    void report(LinkEvent::Kind kind, const QString &what);
+    void reportBytes(LinkEvent::Kind kind, const QByteArray &bytes);
+    // close() without an event, for an attempt that is given up.
     void drop();
 
     // A child, so that tools and tests can find it and see its state.
     QTcpSocket socket{this};
     QString host = QStringLiteral("0.0.0.0");
     quint16 port;
-    // "127.0.0.1:8462" in the trace: the host as given, once connected the peer.
+    // "127.0.0.1:8462" in the events: the host as given, once connected the peer.
     QString tracedPeer;
     Vexa::LinkTiming timing;
     // Runs from the start of an attempt until it connects or fails.
