@@ -16,6 +16,7 @@ void VexaEth::connectToInstrument() {
     // is under way, or after one has failed, starts afresh.
     vexa_eth_tcp.setRemoteHost(ui->ipaddress->text());
     vexa_eth_tcp.connectToRemoteHost();
+    replyLedger.clear();
     ui->Disconnect->setEnabled(true);
     ui->CurrentState->setToolTip(tr("Connecting to %1").arg(vexa_eth_tcp.target()));
 }
@@ -42,6 +43,8 @@ void VexaEth::disconnectFromInstrument() {
 // byte stay as they are; a run ends.
 void VexaEth::showDisconnected() {
     endSequence();
+    // Nothing sent on it can be answered any more.
+    replyLedger.clear();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     focusKeeper.disable(ui->Disconnect);

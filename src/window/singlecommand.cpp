@@ -5,6 +5,8 @@
 #include "ui_vexaeth.h"
 #include "vexaeth.h"
 
+#include <QDateTime>
+
 void VexaEth::sendSingleCommand() {
     vars.SendMode = Vexa::SingleMode;
     replyAnnouncer->commandSent();
@@ -18,7 +20,7 @@ void VexaEth::sendSingleCommand() {
         return;
     }
     // Disabled until the command has gone out: the guard against a second send.
-    if (sendLine(command)) {
+    if (sendLine(command, {CommandOrigin::Kind::Single})) {
         focusKeeper.disable(ui->SendTCPSingle);
         sentCommands.add(command);
     }
@@ -29,6 +31,7 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
+    replyLedger.completed(ReplyLedger::Clock::now());
     if (vars.SendMode == Vexa::SingleMode)
         ui->SendTCPSingle->setEnabled(true);
     else
@@ -39,6 +42,8 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
 // comes, however the stream splits or joins the lines.
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
+    exchangeLog.replies(replyLedger.arrived(arrival), QDateTime::currentMSecsSinceEpoch(),
+                        ReplyLedger::Clock::now());
     ui->ReceiveData->append(Vexa::displayText(arrival));
     replyAnnouncer->repliesArrived(arrival.count('\n'));
 }

@@ -2,11 +2,13 @@
 
 #include "announcer.h"
 #include "commandhistory.h"
+#include "exchangelog.h"
 #include "focuskeeper.h"
 #include "precisetimer.h"
 #include "protocol.h"
 #include "publicvars.h"
 #include "replyannouncer.h"
+#include "replyledger.h"
 #include "tcplink.h"
 #include "udplink.h"
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class LogWindow;
 class QMessageBox;
 
 namespace Ui {
@@ -28,7 +31,7 @@ class VexaEth;
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
 // file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
-// servicerequest.cpp, sequencer.cpp, copyanswer.cpp.
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, showlog.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -101,7 +104,10 @@ private:
     // Copy Answer
     void copyAnswer();
 
-    bool sendLine(const QString &text);
+    // The Log window
+    void showLog();
+
+    bool sendLine(const QString &text, CommandOrigin origin);
 
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
@@ -129,6 +135,16 @@ private:
     // menu or from its shortcut anywhere in the window.
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
+
+    // Which command line each reply answers, for the exchange log.
+    ReplyLedger replyLedger;
+    // The run's cycle, from 1, for the log's sources.
+    int cycle = 0;
+    // Every command, reply and link event from the start; its window is made
+    // when first shown, and goes before the log it reads.
+    ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
+    QAction showLogAction{this};
+    std::unique_ptr<LogWindow> logWindow;
 
     // For screen readers: what changed, told without a key (announcer.h,
     // replyannouncer.h), and the focus kept off the other action buttons
