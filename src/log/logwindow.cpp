@@ -94,6 +94,11 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     columns->resizeSection(ExchangeLog::Answers, metrics.horizontalAdvance(QString(14, u'M')));
     columns->setSectionResizeMode(ExchangeLog::RoundTrip, QHeaderView::Stretch);
 
+    // Named, so that tests and tools find them.
+    filter.setObjectName(QStringLiteral("logFilter"));
+    table.setObjectName(QStringLiteral("logTable"));
+    status.setObjectName(QStringLiteral("logStatus"));
+    counts.setObjectName(QStringLiteral("logCounts"));
     auto *statusLine = new QHBoxLayout;
     status.setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusLine->addWidget(&status, 1);
