@@ -115,6 +115,9 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     saveAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&saveAction);
 
+    // The rows first, for the keys and for a screen reader.
+    table.setFocus();
+
     connect(&copyAction, &QAction::triggered, this, &LogWindow::copyRows);
     connect(&copyButton, &QPushButton::clicked, this, &LogWindow::copyRows);
     connect(&saveAction, &QAction::triggered, this, &LogWindow::chooseFile);
