@@ -261,6 +261,15 @@ bool scaling(const Window &window) {
     return report("cost ratio 2N/N", twice / single, "", "<=", ScalingTarget);
 }
 
+// The Log window, a window of its own beside the main one, once opened.
+LogWindow *findLogWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<LogWindow *>(widget))
+            return log;
+    }
+    return nullptr;
+}
+
 // The Log window, opened as its key opens it, or closed.
 LogWindow *showLog(const Window &window, bool shown) {
     const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
@@ -268,7 +277,7 @@ LogWindow *showLog(const Window &window, bool shown) {
         if (action->shortcut() == key)
             action->trigger();
     }
-    auto *log = window.ui.window.findChild<LogWindow *>();
+    auto *log = findLogWindow();
     if (log && !shown)
         log->close();
     return log;

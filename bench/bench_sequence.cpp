@@ -113,6 +113,15 @@ constexpr int Patience = 30000; // ms
 
 constexpr const char *Queries[] = {"measure:voltage?", "measure:current?", "measure:power?"};
 
+// The Log window, a window of its own beside the main one, once opened.
+LogWindow *findLogWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<LogWindow *>(widget))
+            return log;
+    }
+    return nullptr;
+}
+
 struct Arrival {
     QByteArray line;
     qint64 ns = 0;
@@ -476,7 +485,7 @@ void Bench::showLog(bool shown) {
             if (action->shortcut() == key)
                 action->trigger();
         }
-    } else if (auto *log = ui->window.findChild<LogWindow *>()) {
+    } else if (auto *log = findLogWindow()) {
         log->close();
     }
     // Shown and laid out before the run starts.

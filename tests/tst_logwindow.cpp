@@ -38,7 +38,8 @@ private slots:
 
 private:
     QMenu *openAnswerMenu();
-    LogWindow *logWindow() const { return fixture->window.findChild<LogWindow *>(); }
+    // The one Log window, a window of its own beside the main one.
+    static LogWindow *logWindow();
     // Opens the Log window by its key and brings its table up to date.
     LogTableModel *openLog();
     // The log's rows as "kind|source|text|answers", and whether each reply has a round trip.
@@ -82,7 +83,21 @@ QString instrument(quint16 port) {
 // What the test does to the link, row by row.
 enum class Step { SendSingle, Reply, TwoRepliesInOne, ServiceRequest, Loss, OwnClose, Reconnect };
 
+QList<LogWindow *> logWindows() {
+    QList<LogWindow *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<LogWindow *>(widget))
+            found.append(log);
+    }
+    return found;
+}
+
 } // namespace
+
+LogWindow *TestLogWindow::logWindow() {
+    const QList<LogWindow *> found = logWindows();
+    return found.size() == 1 ? found.front() : nullptr;
+}
 
 void TestLogWindow::init() {
     peer = std::make_unique<ScriptedPeer>();
@@ -156,7 +171,9 @@ void TestLogWindow::opensFromMenu() {
     menu->actions().value(1)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(logWindow()->isVisible(), Patience);
     QCOMPARE(logWindow(), first);
-    QCOMPARE(fixture->window.findChildren<LogWindow *>().size(), 1);
+    QCOMPARE(logWindows().size(), 1);
+    // None of the main window's controls.
+    QCOMPARE(fixture->window.findChildren<LogWindow *>().size(), 0);
 }
 
 // Rows give the control that has the focus when the key is pressed.

@@ -14,9 +14,10 @@
 void VexaEth::connectToInstrument() {
     // The address goes out exactly as typed; a second click while an attempt
     // is under way, or after one has failed, starts afresh.
+    // Nothing of an earlier connection waits for a reply on this one.
+    ledger.clear();
     vexa_eth_tcp.setRemoteHost(ui->ipaddress->text());
     vexa_eth_tcp.connectToRemoteHost();
-    replyLedger.clear();
     ui->Disconnect->setEnabled(true);
     ui->CurrentState->setToolTip(tr("Connecting to %1").arg(vexa_eth_tcp.target()));
 }
@@ -43,8 +44,7 @@ void VexaEth::disconnectFromInstrument() {
 // byte stay as they are; a run ends.
 void VexaEth::showDisconnected() {
     endSequence();
-    // Nothing sent on it can be answered any more.
-    replyLedger.clear();
+    ledger.clear();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     focusKeeper.disable(ui->Disconnect);

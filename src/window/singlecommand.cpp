@@ -31,7 +31,7 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
-    replyLedger.completed(ReplyLedger::Clock::now());
+    ledger.completed(ReplyLedger::Clock::now());
     if (vars.SendMode == Vexa::SingleMode)
         ui->SendTCPSingle->setEnabled(true);
     else
@@ -42,8 +42,9 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
 // comes, however the stream splits or joins the lines.
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
-    exchangeLog.replies(replyLedger.arrived(arrival), QDateTime::currentMSecsSinceEpoch(),
-                        ReplyLedger::Clock::now());
     ui->ReceiveData->append(Vexa::displayText(arrival));
     replyAnnouncer->repliesArrived(arrival.count('\n'));
+    // The ledger pairs each complete line with the line that asked for it.
+    exchangeLog.replies(ledger.arrived(arrival), QDateTime::currentMSecsSinceEpoch(),
+                        ReplyLedger::Clock::now());
 }

@@ -153,11 +153,11 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
 }
 
 bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
-    const QByteArray line = Vexa::commandLine(text);
+    QByteArray line = Vexa::commandLine(text);
     if (!vexa_eth_tcp.sendData(line))
         return false;
-    const QByteArray withoutLineEnd = line.chopped(1);
-    replyLedger.handed(withoutLineEnd, origin, ReplyLedger::Clock::now());
-    exchangeLog.command(withoutLineEnd, origin, QDateTime::currentMSecsSinceEpoch());
+    line.chop(1);
+    ledger.handed(line, origin, ReplyLedger::Clock::now());
+    exchangeLog.command(line, origin, QDateTime::currentMSecsSinceEpoch());
     return true;
 }

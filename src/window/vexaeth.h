@@ -61,7 +61,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Connection control
@@ -108,6 +107,7 @@ private:
     // The Log window
     void showLog();
 
+    // Hands a line to the link, and tells the ledger and the log who sent it.
     bool sendLine(const QString &text, CommandOrigin origin);
 
     std::unique_ptr<Ui::VexaEth> ui;
@@ -137,10 +137,10 @@ private:
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
 
-    // Which command line each reply answers, for the exchange log.
-    ReplyLedger replyLedger;
-    // The run's cycle, from 1, for the log's sources.
-    int cycle = 0;
+    // Each reply matched to the line that asked for it.
+    ReplyLedger ledger;
+    // The cycle of the run now sending, from 1.
+    int runCycle = 0;
     // Every command, reply and link event from the start; its window is made
     // when first shown, and goes before the log it reads.
     ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
