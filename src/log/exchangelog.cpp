@@ -22,16 +22,17 @@ void ExchangeLog::record(const LinkEvent &event) {
     case LinkEvent::Kind::Opening:
     case LinkEvent::Kind::Ending:
         row.kind = LogRow::Kind::Link;
-        setText(row, QString(event.peer + u' ' + event.what).toUtf8());
+        setOwnText(row, event.peer + u' ' + event.what);
         break;
     case LinkEvent::Kind::Datagram: {
         row.kind = LogRow::Kind::ServiceRequest;
         const std::optional<quint8> status = Vexa::statusByte(event.bytes);
+        // Anyone may send anything to the port: of other datagrams only their size.
         const QString text =
-            status
-                ? tr("%1 from %2").arg(*status).arg(event.peer)
-                : tr("not a service request, from %1: %2").arg(event.peer, readable(event.bytes));
-        setText(row, text.toUtf8());
+            status ? tr("%1 from %2").arg(*status).arg(event.peer)
+                   : tr("not a service request: %n bytes from %1", nullptr, int(event.bytes.size()))
+                         .arg(event.peer);
+        setOwnText(row, text);
         break;
     }
     }
@@ -91,6 +92,13 @@ void ExchangeLog::append(LogRow row) {
     rows.push_back(std::move(row));
     ++nextSerial;
     emit grew();
+}
+
+void ExchangeLog::setOwnText(LogRow &row, const QString &text) {
+    // Cut between characters, so that the bytes stay UTF-8.
+    const QString kept = text.left(MaxTextBytes / 4);
+    row.truncated = kept.size() < text.size();
+    row.text = kept.toUtf8();
 }
 
 void ExchangeLog::setText(LogRow &row, QByteArrayView text) {

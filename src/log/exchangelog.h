@@ -96,7 +96,9 @@ signals:
 
 private:
     void append(LogRow row);
-    void setText(LogRow &row, QByteArrayView text);
+    // Wire bytes, and text of the program's own (UTF-8), each bounded.
+    static void setText(LogRow &row, QByteArrayView text);
+    static void setOwnText(LogRow &row, const QString &text);
 
     std::deque<LogRow> rows;
     std::size_t limit;
