@@ -47,6 +47,8 @@ private:
 
     std::unique_ptr<ScriptedPeer> peer;
     std::unique_ptr<WindowFixture> fixture;
+    // The peer's lines that a delayed reply has been planned for.
+    qsizetype linesAnswered = 0;
 };
 
 namespace {
@@ -100,6 +102,7 @@ LogWindow *TestLogWindow::logWindow() {
 }
 
 void TestLogWindow::init() {
+    linesAnswered = 0;
     peer = std::make_unique<ScriptedPeer>();
     fixture = std::make_unique<WindowFixture>(peer->port());
     QVERIFY(fixture->activate());
@@ -327,13 +330,12 @@ void TestLogWindow::eventStream() {
 // line that asked for it and took at least that long; a setting gets none.
 void TestLogWindow::pairsDelayedReplies() {
     constexpr int Delay = 40;
-    int answered = 0;
-    connect(peer.get(), &ScriptedPeer::bytesReceived, this, [this, &answered] {
+    connect(peer.get(), &ScriptedPeer::bytesReceived, this, [this] {
         const QList<QByteArray> lines = peer->lines();
-        for (; answered < lines.size(); ++answered) {
-            if (!lines.at(answered).contains('?'))
+        for (; linesAnswered < lines.size(); ++linesAnswered) {
+            if (!lines.at(linesAnswered).contains('?'))
                 continue;
-            const QByteArray reply = "R" + QByteArray::number(answered) + "\n";
+            const QByteArray reply = "R" + QByteArray::number(linesAnswered) + "\n";
             QTimer::singleShot(Delay, peer.get(), [this, reply] {
                 peer->send(reply);
             });
