@@ -48,7 +48,7 @@ constexpr double BurstShownTarget = 200.0; // ms
 constexpr double StallTarget = 50.0;       // ms
 
 // The Log window open and following, above the same stream without it.
-constexpr int LogPairs = 2;
+constexpr int LogPairs = 3;
 constexpr double LogCpuTarget = 2.0; // points of one core
 constexpr int LogReplyBytes = 40;
 constexpr double LogRowTarget = 256.0; // bytes

@@ -19,7 +19,7 @@ class LogTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int BatchInterval = 100; // ms
+    static constexpr int BatchInterval = 200; // ms
 
     explicit LogTableModel(const ExchangeLog *log, QObject *parent = nullptr);
 
