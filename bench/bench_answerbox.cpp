@@ -7,7 +7,13 @@
 //   (a) 1000 readings a second of 10 bytes for 10 s: CPU and resident memory
 //   (b) a 1 MiB reply in one burst: time until painted, longest stall
 //   (c) a stream twice as long costs at most twice as much
+//   (d) the stream of (a) with the Log window open and following, against
+//       the same run without it: CPU, and the longest stall
+//   (e) the exchange log's memory per row, its ring full of 40-character replies
 
+#include "log/exchangelog.h"
+#include "log/logtablemodel.h"
+#include "log/logwindow.h"
 #include "monotonic.h"
 #include "paintwatch.h"
 #include "residentmemory.h"
@@ -17,10 +23,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -38,6 +48,12 @@ constexpr qsizetype BurstBytes = 1 << 20;
 constexpr double BurstShownTarget = 200.0; // ms
 constexpr double StallTarget = 50.0;       // ms
 
+// The Log window open and following, above the same stream without it.
+constexpr int LogPairs = 3;
+constexpr double LogCpuTarget = 2.0; // points of one core
+constexpr int LogReplyBytes = 40;
+constexpr double LogRowTarget = 256.0; // bytes
+
 constexpr int ScalingRate = 20000; // readings per second
 constexpr int ScalingReadings = 40000;
 constexpr int ScalingRuns = 3;
@@ -52,6 +68,15 @@ double processCpuSeconds() {
 qint64 residentKiB() {
     const double mebibytes = ResidentMemory::current(QCoreApplication::applicationPid());
     return mebibytes < 0 ? -1 : qint64(mebibytes * 1024);
+}
+
+// The heap's bytes in use, where the C library tells them; -1 elsewhere.
+qint64 heapBytes() {
+#ifdef __GLIBC__
+    return qint64(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
 }
 
 double ms(qint64 ns) {
@@ -237,6 +262,113 @@ bool scaling(const Window &window) {
     return report("cost ratio 2N/N", twice / single, "", "<=", ScalingTarget);
 }
 
+// The Log window, a window of its own beside the main one, once opened.
+LogWindow *findLogWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<LogWindow *>(widget))
+            return log;
+    }
+    return nullptr;
+}
+
+// The Log window, opened as its key opens it, or closed.
+LogWindow *showLog(const Window &window, bool shown) {
+    const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
+    for (QAction *action : window.ui.window.actions()) {
+        if (action->shortcut() == key)
+            action->trigger();
+    }
+    auto *log = findLogWindow();
+    if (log && !shown)
+        log->close();
+    return log;
+}
+
+bool logWindowStream(const Window &window) {
+    std::printf("(d) the stream of (a) with the Log window open and following, %d runs each, "
+                "interleaved\n",
+                LogPairs);
+    const int readings = SteadyRate * SteadySeconds;
+    const QString command = QStringLiteral("stream %1 %2").arg(SteadyRate).arg(readings);
+    const qint64 bytes = qint64(readings) * ReadingBytes + EndBytes;
+    double without = -1;
+    double with = -1;
+    qint64 stallWithout = 0;
+    qint64 stallWith = 0;
+    bool followed = true;
+    for (int pair = 0; pair < LogPairs; ++pair) {
+        for (const bool open : {false, true}) {
+            LogWindow *log = showLog(window, open);
+            if (!log) {
+                std::printf("  no Log window\n");
+                return false;
+            }
+            const Run run = runCommand(window, command, bytes, true);
+            if (!run.complete || !endsWith(window, "END<LF>")) {
+                std::printf("  stream incomplete\n");
+                return false;
+            }
+            const double cpu = 100.0 * run.cpuSeconds / (double(run.shownNs - run.startNs) / 1e9);
+            std::printf("  %s: CPU %.2f %% of one core, longest stall %.2f ms\n",
+                        open ? "log open" : "log closed", cpu, ms(run.longestGapNs));
+            if (open) {
+                log->model()->update();
+                QCoreApplication::processEvents();
+                const QScrollBar *scroll = log->view()->verticalScrollBar();
+                followed = followed && log->isFollowing() && scroll->value() == scroll->maximum();
+                with = with < 0 ? cpu : qMin(with, cpu);
+                stallWith = qMax(stallWith, run.longestGapNs);
+            } else {
+                without = without < 0 ? cpu : qMin(without, cpu);
+                stallWithout = qMax(stallWithout, run.longestGapNs);
+            }
+        }
+    }
+    showLog(window, false);
+    std::printf("  least CPU: %.2f %% closed, %.2f %% open; longest stall closed %.2f ms; the "
+                "view %s the newest row\n",
+                without, with, ms(stallWithout), followed ? "followed" : "did NOT follow");
+    bool met = report("CPU above the run without the Log window", with - without, "pt",
+                      "<=", LogCpuTarget);
+    met &= report("longest stall with the Log window open", ms(stallWith), "ms", "<=", StallTarget);
+    return met && followed;
+}
+
+// A ring full of 40-character replies, each answering its own query line
+// as the window hands them, read by the table the window shows.
+bool logMemory() {
+    std::printf("(e) the exchange log full: %zu replies of %d characters\n", ExchangeLog::Capacity,
+                LogReplyBytes);
+    const qint64 before = residentKiB();
+    const qint64 heapBefore = heapBytes();
+    auto log = std::make_unique<ExchangeLog>();
+    auto table = std::make_unique<LogTableModel>(log.get());
+    ReplyLedger ledger;
+    const QByteArray reply = QByteArray(LogReplyBytes - 4, '7').prepend("+1.2") + '\n';
+    const auto start = ReplyLedger::Clock::now();
+    for (std::size_t n = 0; n < ExchangeLog::Capacity; ++n) {
+        // A buffer of its own for each line, as Vexa::commandLine makes it.
+        const QByteArray line = QByteArrayLiteral("measure:voltage?\n").chopped(1);
+        ledger.handed(line, {CommandOrigin::Kind::Query, int(n / 3) + 1, int(n % 3) + 1}, start);
+        ledger.completed(start);
+        log->replies(ledger.arrived(reply), 0, start);
+    }
+    table->update();
+    const qint64 after = residentKiB();
+    const qint64 heapAfter = heapBytes();
+    if (before < 0 || after < 0 || heapBefore < 0 || log->size() != ExchangeLog::Capacity ||
+        table->rowCount() != int(ExchangeLog::Capacity)) {
+        std::printf("  not measured\n");
+        return false;
+    }
+    const auto rows = double(ExchangeLog::Capacity);
+    std::printf("  resident memory %lld KiB before, %lld KiB full (%.1f B a row); a row's struct "
+                "%zu B\n",
+                before, after, double(after - before) * 1024 / rows, sizeof(LogRow));
+    return report("heap per row (ring and table)", double(heapAfter - heapBefore) / rows, "B",
+                  "<=", LogRowTarget);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -247,13 +379,15 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // First, in a heap that nothing has used and freed yet.
+    bool met = logMemory();
+
     QProcess peer;
     const quint16 port = startPeer(peer);
     if (port == 0) {
         std::fprintf(stderr, "the peer did not start\n");
         return 2;
     }
-    bool met = false;
     {
         WindowFixture ui(port);
         if (!ui.connectToLoopback()) {
@@ -264,9 +398,10 @@ int main(int argc, char *argv[]) {
         PaintWatch watch(ui.answer());
         const Window window{ui, *link, watch};
         std::printf("Answer box capacity %lld characters\n", qlonglong(AnswerBox::Capacity));
-        met = steadyStream(window);
+        met &= steadyStream(window);
         met &= burst(window, peer);
         met &= scaling(window);
+        met &= logWindowStream(window);
     }
     // Closing the window ends the connection, and with it the peer.
     if (!peer.waitForFinished(5000))

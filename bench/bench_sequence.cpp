@@ -14,6 +14,10 @@
 // window's worst at most 0.01 above it. A run shows what one machine gave
 // on one day, not what every machine gives.
 //
+// With --log-window each run is made once more in the real window (or,
+// without a desktop session, offscreen) with the Log window open and
+// following; its worst must be at most 0.01 above the worst without it.
+//
 // Beside each run it measures the floor in the same process and event
 // dispatcher: a bare timer of the window's kind, of one resend interval,
 // started anew on each of 100 timeouts. The window's own stamps say where
@@ -26,6 +30,7 @@
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
 
+#include "log/logwindow.h"
 #include "simulator.h"
 #include "wakelog.h"
 #include "windowfixture.h"
@@ -58,11 +63,21 @@ constexpr double IntervalMs = VexaEth::ResendInterval;
 constexpr double BoundMs = Repeats * IntervalMs;
 constexpr double Target = 1.075;     // the offscreen window's worst of the runs
 constexpr double RealMargin = 0.010; // the real window's worst above that
+constexpr double LogMargin = 0.010;  // with the Log window open, above the same without it
 constexpr int Skipped = 77;          // realwindow.py: no desktop session here
 constexpr int Runs = 5;
 constexpr int Patience = 30000; // ms
 
 constexpr const char *Queries[] = {"measure:voltage?", "measure:current?", "measure:power?"};
+
+// The Log window, a window of its own beside the main one, once opened.
+LogWindow *findLogWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<LogWindow *>(widget))
+            return log;
+    }
+    return nullptr;
+}
 
 struct Arrival {
     QByteArray line;
@@ -318,6 +333,8 @@ public:
     Bench &operator=(const Bench &) = delete;
     bool isReady() const { return ready; }
     std::optional<Figures> measure();
+    // Opens the Log window, as its key does, or closes it.
+    void showLog(bool shown);
 
 private:
     Arrivals arrivals;
@@ -419,8 +436,23 @@ std::optional<Figures> Bench::measure() {
     return figures;
 }
 
+void Bench::showLog(bool shown) {
+    const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
+    if (shown) {
+        for (QAction *action : ui->window.actions()) {
+            if (action->shortcut() == key)
+                action->trigger();
+        }
+    } else if (auto *log = findLogWindow()) {
+        log->close();
+    }
+    // Shown and laid out before the run starts.
+    QTest::qWait(200);
+}
+
 // The real window's side, in a process of its own under a desktop session:
-// one run for each "run" line on its input, its figures as one line.
+// one run for each "run" line on its input ("run log": with the Log window
+// open), its figures as one line.
 int serveRuns(bool shareCpus) {
     Bench bench(shareCpus);
     if (!bench.isReady())
@@ -431,10 +463,11 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        if (line != "run") {
+        if (line != "run" && line != "run log") {
             QCoreApplication::quit();
             return;
         }
+        bench.showLog(line == "run log");
         const std::optional<Figures> figures = bench.measure();
         std::printf("%s\n", figures ? qPrintable(figures->toLine()) : "incomplete");
         std::fflush(stdout);
@@ -454,7 +487,7 @@ public:
     RealWindow &operator=(const RealWindow &) = delete;
     // False, with the reason, where the session cannot be made here.
     bool start(bool shareCpus, QString *reason);
-    std::optional<Figures> measure();
+    std::optional<Figures> measure(bool withLog = false);
 
 private:
     QString readLine();
@@ -498,8 +531,8 @@ QString RealWindow::readLine() {
     return QString::fromUtf8(side.readLine()).trimmed();
 }
 
-std::optional<Figures> RealWindow::measure() {
-    side.write("run\n");
+std::optional<Figures> RealWindow::measure(bool withLog) {
+    side.write(withLog ? "run log\n" : "run\n");
     return Figures::fromLine(readLine());
 }
 
@@ -512,6 +545,7 @@ int main(int argc, char *argv[]) {
     // Each line as it is made, in order with the other side's.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool shareCpus = app.arguments().contains(QStringLiteral("--shared-cpus"));
+    const bool withLog = app.arguments().contains(QStringLiteral("--log-window"));
     if (app.arguments().contains(QStringLiteral("--serve-runs")))
         return serveRuns(shareCpus);
 
@@ -539,6 +573,7 @@ int main(int argc, char *argv[]) {
 
     double worst = 0;
     double worstReal = 0;
+    double worstLog = 0;
     for (int run = 1; run <= Runs; ++run) {
         const std::optional<Figures> own = offscreen.measure();
         if (!own)
@@ -559,10 +594,29 @@ int main(int argc, char *argv[]) {
                         window->ratio, window->floorRatio, window->ratio - window->floorRatio,
                         window->ratio - own->ratio);
         }
+        std::optional<Figures> logged;
+        if (withLog) {
+            if (withReal) {
+                logged = real.measure(true);
+            } else {
+                offscreen.showLog(true);
+                logged = offscreen.measure();
+                offscreen.showLog(false);
+            }
+            if (!logged) {
+                std::printf("\n");
+                std::fprintf(stderr, "the run with the Log window did not complete\n");
+                return 1;
+            }
+            worstLog = qMax(worstLog, logged->ratio);
+            std::printf(" | with the Log window %.3f", logged->ratio);
+        }
         std::printf("\n");
         own->print("offscreen");
         if (window)
             window->print("real window");
+        if (logged)
+            logged->print("log window");
     }
     bool met = worst <= Target;
     std::printf("worst of %d: offscreen %.3f, target <= %.3f\n", Runs, worst, Target);
@@ -570,6 +624,14 @@ int main(int argc, char *argv[]) {
         met = met && worstReal <= worst + RealMargin;
         std::printf("worst of %d: real window %.3f, %+.3f above offscreen, target <= %+.3f\n", Runs,
                     worstReal, worstReal - worst, RealMargin);
+    }
+    if (withLog) {
+        const double without = withReal ? worstReal : worst;
+        met = met && worstLog <= without + LogMargin;
+        std::printf("worst of %d: %s with the Log window open %.3f, %+.3f above it without, "
+                    "target <= %+.3f\n",
+                    Runs, withReal ? "real window" : "offscreen", worstLog, worstLog - without,
+                    LogMargin);
     }
     std::printf("%s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;

@@ -39,6 +39,8 @@ TcpLink::TcpLink(quint16 remotePort, const Vexa::LinkTiming &linkTiming, QObject
     connect(&socket, &QTcpSocket::disconnected, this, &TcpLink::reportPeerClose);
     connect(&socket, &QTcpSocket::readyRead, this, &TcpLink::reportDataArrival);
     connect(&socket, &QTcpSocket::bytesWritten, this, &TcpLink::reportBytesWritten);
+    // The trace is the stream's first reader; the window's log may be another.
+    connect(this, &TcpLink::happened, this, &Trace::record);
 }
 
 // Going away is a close of our own: the socket's destructor would otherwise
@@ -51,7 +53,7 @@ void TcpLink::connectToRemoteHost() {
     close();
     lossError = QAbstractSocket::RemoteHostClosedError;
     tracedPeer = Trace::endpoint(host, port);
-    Trace::event(Trace::Mark::Opening, tracedPeer, QStringLiteral("connecting"));
+    report(LinkEvent::Kind::Opening, QStringLiteral("connecting"));
     // Qt would look the empty name up and fail with "Host not found". The
     // attempt still fails as any other does, from the event loop.
     if (host.isEmpty()) {
@@ -86,7 +88,7 @@ void TcpLink::connectToNextAddress() {
 
 void TcpLink::close() {
     if (socket.state() != QAbstractSocket::UnconnectedState || lookup.isRunning())
-        Trace::event(Trace::Mark::Ending, tracedPeer, QStringLiteral("closed"));
+        report(LinkEvent::Kind::Ending, QStringLiteral("closed"));
     drop();
 }
 
@@ -119,14 +121,14 @@ bool TcpLink::sendData(const QByteArray &line) {
         return false;
     bytesQueued += line.size();
     sendEnds.push_back(bytesQueued);
-    Trace::bytes(Trace::Mark::Sent, tracedPeer, line);
+    reportBytes(LinkEvent::Kind::Sent, line);
     return true;
 }
 
 QByteArray TcpLink::getData() {
     QByteArray data = socket.readAll();
     if (!data.isEmpty())
-        Trace::bytes(Trace::Mark::Received, tracedPeer, data);
+        reportBytes(LinkEvent::Kind::Received, data);
     return data;
 }
 
@@ -141,9 +143,9 @@ void TcpLink::reportConnected() {
     if (!DeadLinkDetection::apply(socket.socketDescriptor(), timing))
         qCWarning(lcDeadLink, "TcpLink: a dead link will not be noticed soon on this system");
     tracedPeer = Trace::endpoint(socket.peerAddress(), socket.peerPort());
-    Trace::event(Trace::Mark::Opening, tracedPeer,
-                 QLatin1String("connected from ") +
-                     Trace::endpoint(socket.localAddress(), socket.localPort()));
+    report(LinkEvent::Kind::Opening,
+           QLatin1String("connected from ") +
+               Trace::endpoint(socket.localAddress(), socket.localPort()));
     emit connected();
 }
 
@@ -178,7 +180,7 @@ void TcpLink::noteError(QAbstractSocket::SocketError error) {
 }
 
 void TcpLink::reportConnectFailure() {
-    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("failed: ") + failureReason);
+    report(LinkEvent::Kind::Ending, QLatin1String("failed: ") + failureReason);
     emit connectFailed(failureReason);
 }
 
@@ -186,7 +188,7 @@ void TcpLink::giveUpAttempt() {
     const QString reason =
         tr("No answer from %1 within %2").arg(target(), seconds(timing.connectLimit));
     drop();
-    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("failed: ") + reason);
+    report(LinkEvent::Kind::Ending, QLatin1String("failed: ") + reason);
     emit connectFailed(reason);
 }
 
@@ -205,7 +207,7 @@ void TcpLink::reportPeerClose() {
         cause = tr("Connection lost: %1").arg(socket.errorString());
         break;
     }
-    Trace::event(Trace::Mark::Ending, tracedPeer, QLatin1String("lost: ") + cause);
+    report(LinkEvent::Kind::Ending, QLatin1String("lost: ") + cause);
     emit closed(cause);
 }
 
@@ -230,6 +232,18 @@ void TcpLink::reportBytesWritten(qint64 bytes) {
         if (remaining > 0)
             break;
     }
+}
+
+void TcpLink::report(LinkEvent::Kind kind, const QString &what) {
+    LinkEvent event = LinkEvent::now(kind, tracedPeer);
+    event.what = what;
+    emit happened(event);
+}
+
+void TcpLink::reportBytes(LinkEvent::Kind kind, const QByteArray &bytes) {
+    LinkEvent event = LinkEvent::now(kind, tracedPeer);
+    event.bytes = bytes;
+    emit happened(event);
 }
 
 void TcpLink::forgetSends() {

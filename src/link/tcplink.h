@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkevent.h"
 #include "link/linktiming.h"
 #include "link/namelookup.h"
 #include "protocol/protocol.h"
@@ -31,6 +32,10 @@
 // A host name is looked up on a thread that the program's end does not wait
 // for (see NameLookup): a close, or the program's exit, never waits for a
 // name server.
+//
+// Each line handed to the socket, each arrival taken from it, and the
+// link's start and end with their reasons come out as happened(), the
+// stream that the trace reads.
 class TcpLink : public QObject {
     Q_OBJECT
 
@@ -82,6 +87,9 @@ signals:
     // Progress of the oldest unfinished send: how much of it has gone out,
     // and how much of it is left.
     void sendProgress(qint64 bytesSent, qint64 bytesRemaining);
+    // One event of the stream, as it happens: Sent from within sendData(),
+    // Received from within getData().
+    void happened(const LinkEvent &event);
 
 private:
     void reportConnected();
@@ -94,14 +102,16 @@ private:
     void reportDataArrival();
     void reportBytesWritten(qint64 bytes);
     void forgetSends();
-    // close() without a word in the trace, for an attempt that is given up.
+    void report(LinkEvent::Kind kind, const QString &what);
+    void reportBytes(LinkEvent::Kind kind, const QByteArray &bytes);
+    // close() without an event, for an attempt that is given up.
     void drop();
 
     // A child, so that tools and tests can find it and see its state.
     QTcpSocket socket{this};
     QString host = QStringLiteral("0.0.0.0");
     quint16 port;
-    // "127.0.0.1:8462" in the trace: the host as given, once connected the peer.
+    // "127.0.0.1:8462" in the events: the host as given, once connected the peer.
     QString tracedPeer;
     Vexa::LinkTiming timing;
     // Runs from the start of an attempt until it connects or fails.

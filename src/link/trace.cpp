@@ -5,6 +5,7 @@
 #include "protocol/protocol.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QTime>
 
@@ -14,8 +15,16 @@ Q_LOGGING_CATEGORY(lcTrace, "vexa.trace", QtWarningMsg)
 namespace Trace {
 
 namespace {
-void write(Mark mark, const QString &peer, const QString &what) {
-    qCInfo(lcTrace, "%s", qUtf8Printable(line(QTime::currentTime(), mark, peer, what)));
+void write(const LinkEvent &event, Mark mark, const QString &what) {
+    const QTime time = QDateTime::fromMSecsSinceEpoch(event.wallTime).time();
+    qCInfo(lcTrace, "%s", qUtf8Printable(line(time, mark, event.peer, what)));
+}
+
+QString datagramText(const QByteArray &datagram) {
+    const std::optional<quint8> status = Vexa::statusByte(datagram);
+    const QString kind =
+        status ? QLatin1String("SRQ ") + QString::number(*status) : QStringLiteral("ignored");
+    return kind + u' ' + counted(datagram);
 }
 } // namespace
 
@@ -64,23 +73,26 @@ QString line(const QTime &time, Mark mark, const QString &peer, const QString &w
            what;
 }
 
-void bytes(Mark mark, const QString &peer, const QByteArray &bytes) {
-    if (isOn())
-        write(mark, peer, counted(bytes));
-}
-
-void event(Mark mark, const QString &peer, const QString &what) {
-    if (isOn())
-        write(mark, peer, what);
-}
-
-void datagram(const QHostAddress &sender, quint16 senderPort, const QByteArray &datagram) {
+void record(const LinkEvent &event) {
     if (!isOn())
         return;
-    const std::optional<quint8> status = Vexa::statusByte(datagram);
-    const QString kind =
-        status ? QLatin1String("SRQ ") + QString::number(*status) : QStringLiteral("ignored");
-    write(Mark::Received, endpoint(sender, senderPort), kind + u' ' + counted(datagram));
+    switch (event.kind) {
+    case LinkEvent::Kind::Sent:
+        write(event, Mark::Sent, counted(event.bytes));
+        break;
+    case LinkEvent::Kind::Received:
+        write(event, Mark::Received, counted(event.bytes));
+        break;
+    case LinkEvent::Kind::Opening:
+        write(event, Mark::Opening, event.what);
+        break;
+    case LinkEvent::Kind::Ending:
+        write(event, Mark::Ending, event.what);
+        break;
+    case LinkEvent::Kind::Datagram:
+        write(event, Mark::Received, datagramText(event.bytes));
+        break;
+    }
 }
 
 } // namespace Trace

@@ -17,6 +17,10 @@
 // then the bytes' count and the bytes as text, or what happened and why.
 // A datagram says first whether it is a service request and its status
 // byte, or that it is ignored.
+//
+// The lines are one reader of the links' event stream (linkevent.h).
+
+#include "link/linkevent.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -50,9 +54,7 @@ QString endpoint(const QString &host, quint16 port);
 // One whole line: "10:15:02.120 > 127.0.0.1:8462 6 *idn?<LF>".
 QString line(const QTime &time, Mark mark, const QString &peer, const QString &what);
 
-// Each writes one line if the trace is on.
-void bytes(Mark mark, const QString &peer, const QByteArray &bytes);
-void event(Mark mark, const QString &peer, const QString &what);
-void datagram(const QHostAddress &sender, quint16 senderPort, const QByteArray &datagram);
+// Writes the event's line if the trace is on.
+void record(const LinkEvent &event);
 
 } // namespace Trace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkevent.h"
 #include "protocol/protocol.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 // The receiver of the instrument's service-request datagrams, as an
 // event-driven socket control: after bind(), each datagram to the local
 // port raises one dataArrival(), and getData() yields that datagram.
+// The port's binding and each datagram, before its dataArrival(), also come
+// out as happened(), the stream that the trace reads.
 class UdpLink : public QObject {
     Q_OBJECT
 
@@ -32,6 +35,7 @@ public:
 
 signals:
     void dataArrival(qint64 bytesTotal);
+    void happened(const LinkEvent &event);
 
 private:
     void receiveDatagrams();

@@ -23,6 +23,7 @@ void VexaEth::startSequence() {
         return;
     }
     vars.RepeatsLeft = repeats;
+    runCycle = 1;
     ui->ReceiveData->clear();
     vars.SendMode = Vexa::FirstQueryMode;
     focusKeeper.disable(ui->SendTCPMultiple);
@@ -42,25 +43,26 @@ QString VexaEth::repeatRefusal(const QString &text) {
 // Keeps sending until the completion of a first query stops the timer. A
 // tick with no connection sends nothing.
 void VexaEth::sendFirstQuery() {
-    sendLine(ui->SendMultiple1->text());
+    sendLine(ui->SendMultiple1->text(), {CommandOrigin::Kind::Query, runCycle, 1});
 }
 
 // One step per send completion; each box is read when its query is sent.
 void VexaEth::stepSequence() {
     switch (vars.SendMode) {
     case Vexa::FirstQueryMode:
-        sendLine(ui->SendMultiple2->text());
+        sendLine(ui->SendMultiple2->text(), {CommandOrigin::Kind::Query, runCycle, 2});
         ResendTimer.stop();
         vars.SendMode = Vexa::SecondQueryMode;
         break;
     case Vexa::SecondQueryMode:
-        sendLine(ui->SendMultiple3->text());
+        sendLine(ui->SendMultiple3->text(), {CommandOrigin::Kind::Query, runCycle, 3});
         vars.SendMode = Vexa::ThirdQueryMode;
         break;
     case Vexa::ThirdQueryMode:
         if (vars.RepeatsLeft != 0) {
             vars.SendMode = Vexa::FirstQueryMode;
             --vars.RepeatsLeft;
+            ++runCycle;
             // Started before the boxes are touched: their paint and screen-reader
             // updates then fall into its wait instead of lengthening the cycle.
             ResendTimer.start();

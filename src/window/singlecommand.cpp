@@ -5,6 +5,8 @@
 #include "window/notice.h"
 #include "window/vexaeth.h"
 
+#include <QDateTime>
+
 void VexaEth::sendSingleCommand() {
     vars.SendMode = Vexa::SingleMode;
     replyAnnouncer->commandSent();
@@ -18,7 +20,7 @@ void VexaEth::sendSingleCommand() {
         return;
     }
     // Disabled until the command has gone out: the guard against a second send.
-    if (sendLine(command)) {
+    if (sendLine(command, {CommandOrigin::Kind::Single})) {
         focusKeeper.disable(ui->SendTCPSingle);
         sentCommands.add(command);
     }
@@ -29,6 +31,7 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
+    ledger.completed(ReplyLedger::Clock::now());
     // Sends complete in order, so a stopped run's come first; whatever was
     // sent after the stop waits for its own.
     if (stoppedRunSends != 0) {
@@ -48,4 +51,7 @@ void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
     ui->ReceiveData->appendReply(arrival);
     replyAnnouncer->repliesArrived(arrival.count('\n'));
+    // The ledger pairs each complete line with the line that asked for it.
+    exchangeLog.replies(ledger.arrived(arrival), QDateTime::currentMSecsSinceEpoch(),
+                        ReplyLedger::Clock::now());
 }

@@ -4,7 +4,10 @@
 #include "link/lineframing.h"
 #include "ui_vexaeth.h"
 
+#include "log/logwindow.h"
+
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QIntValidator>
 #include <QKeyEvent>
 
@@ -69,6 +72,13 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     addAction(&copyAnswerAction);
     answerMenu.addAction(&copyAnswerAction);
 
+    // The Log window, from the same menu and from anywhere in the window.
+    showLogAction.setText(tr("Show Log"));
+    showLogAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    showLogAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&showLogAction);
+    answerMenu.addAction(&showLogAction);
+
     // Up and Down recall only while the command box has the focus.
     recallOlderAction.setText(tr("Recall older command"));
     recallOlderAction.setShortcut(QKeySequence(Qt::Key_Up));
@@ -97,6 +107,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);
     connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
+    connect(&showLogAction, &QAction::triggered, this, &VexaEth::showLog);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
     replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
@@ -117,6 +128,9 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&vexa_eth_tcp, &TcpLink::dataArrival, this, &VexaEth::showReply);
     connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
+    // The log's reading of the links' events, beside the trace's.
+    connect(&vexa_eth_tcp, &TcpLink::happened, &exchangeLog, &ExchangeLog::record);
+    connect(&vexa_eth_udp, &UdpLink::happened, &exchangeLog, &ExchangeLog::record);
 
     if (serviceRequestPort)
         listenForServiceRequests();
@@ -158,6 +172,12 @@ void VexaEth::closeEvent(QCloseEvent *event) {
         vexa_eth_udp.close();
 }
 
-bool VexaEth::sendLine(const QString &text) {
-    return vexa_eth_tcp.sendData(Vexa::commandLine(text));
+bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
+    QByteArray line = Vexa::commandLine(text);
+    if (!vexa_eth_tcp.sendData(line))
+        return false;
+    line.chop(1);
+    ledger.handed(line, origin, ReplyLedger::Clock::now());
+    exchangeLog.command(line, origin, QDateTime::currentMSecsSinceEpoch());
+    return true;
 }

@@ -5,7 +5,9 @@
 #include "accessibility/replyannouncer.h"
 #include "link/tcplink.h"
 #include "link/udplink.h"
+#include "log/exchangelog.h"
 #include "protocol/protocol.h"
+#include "readings/replyledger.h"
 #include "timing/precisetimer.h"
 #include "window/commandhistory.h"
 #include "window/publicvars.h"
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class LogWindow;
 class QMessageBox;
 
 namespace Ui {
@@ -28,7 +31,7 @@ class VexaEth;
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
 // file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
-// servicerequest.cpp, sequencer.cpp, copyanswer.cpp.
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, showlog.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -117,7 +120,11 @@ private:
     // Copy Answer
     void copyAnswer();
 
-    bool sendLine(const QString &text);
+    // The Log window
+    void showLog();
+
+    // Hands a line to the link, and tells the ledger and the log who sent it.
+    bool sendLine(const QString &text, CommandOrigin origin);
 
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
@@ -152,6 +159,16 @@ private:
     // menu or from its shortcut anywhere in the window.
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
+
+    // Each reply matched to the line that asked for it.
+    ReplyLedger ledger;
+    // The cycle of the run now sending, from 1.
+    int runCycle = 0;
+    // Every command, reply and link event from the start; its window is made
+    // when first shown, and goes before the log it reads.
+    ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
+    QAction showLogAction{this};
+    std::unique_ptr<LogWindow> logWindow;
 
     // For screen readers: what changed, told without a key (announcer.h,
     // replyannouncer.h), and the focus kept off the other action buttons

@@ -118,7 +118,9 @@ void TestCopyAnswer::copiesFromMenu() {
     QMenu *menu = openAnswerMenu();
     QVERIFY(menu);
     const QList<QAction *> items = menu->actions();
-    QCOMPARE(items.size(), 1);
+    // Copy Answer first; the windows of their own follow it.
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(1)->text(), QStringLiteral("Show Log"));
     QAction *copy = items.front();
     QCOMPARE(copy->text(), QStringLiteral("Copy Answer"));
     QCOMPARE(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));

@@ -1,0 +1,235 @@
+#include "log/logwindow.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const std::array<LogRow::Kind, 4> AllKinds{LogRow::Kind::Command, LogRow::Kind::Reply,
+                                           LogRow::Kind::Link, LogRow::Kind::ServiceRequest};
+
+const char *const ColumnNames[ExchangeLog::ColumnCount] = {"time", "kind",    "source",
+                                                           "text", "answers", "round_trip_ms"};
+
+// RFC 4180: a field with a comma, a quote or a line break goes in quotes,
+// its quotes doubled.
+QString csvField(const QString &field) {
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    QString quoted = field;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The time in full, as a spreadsheet or a script reads it.
+QString exportedCell(const LogRow &row, int column) {
+    return column == ExchangeLog::Time ? ExchangeLog::isoTime(row.wallTime)
+                                       : ExchangeLog::cell(row, column);
+}
+
+} // namespace
+
+LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , log(exchangeLog)
+    , tableModel(exchangeLog) {
+    setWindowTitle(tr("VexaEth log"));
+    resize(900, 480);
+
+    filter.setPlaceholderText(tr("Filter"));
+    filter.setAccessibleName(tr("Filter"));
+    filter.setToolTip(tr("Show only the rows that contain this text"));
+    filter.setClearButtonEnabled(true);
+    const std::array<QString, 4> kindNames{tr("Commands"), tr("Replies"), tr("Link"),
+                                           tr("Service requests")};
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(&filter, 1);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        kinds[i] = new QCheckBox(kindNames[i], this);
+        kinds[i]->setChecked(true);
+        tools->addWidget(kinds[i]);
+        connect(kinds[i], &QCheckBox::toggled, this, &LogWindow::showKinds);
+    }
+    copyButton.setText(tr("&Copy"));
+    copyButton.setToolTip(tr("Copy the selected rows, or all, as tab-separated text (Ctrl+C)"));
+    saveButton.setText(tr("&Save…"));
+    saveButton.setToolTip(tr("Save the rows shown as a CSV file (Ctrl+S)"));
+    clearButton.setText(tr("C&lear"));
+    clearButton.setToolTip(tr("Empty the log, and reset the count of dropped rows"));
+    tools->addWidget(&copyButton);
+    tools->addWidget(&saveButton);
+    tools->addWidget(&clearButton);
+
+    table.setModel(&tableModel);
+    table.setAccessibleName(tr("Exchange log"));
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setWordWrap(false);
+    table.setCornerButtonEnabled(false);
+    table.verticalHeader()->hide();
+    // One fixed height for every row, so that 100,000 of them cost no layout.
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 6);
+    QHeaderView *columns = table.horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(false);
+    const QFontMetrics metrics = table.fontMetrics();
+    columns->resizeSection(ExchangeLog::Time,
+                           metrics.horizontalAdvance(QStringLiteral("00:00:00.000__")));
+    columns->resizeSection(ExchangeLog::Kind,
+                           metrics.horizontalAdvance(QStringLiteral("service request__")));
+    columns->resizeSection(ExchangeLog::Source,
+                           metrics.horizontalAdvance(QStringLiteral("cycle 32768 query 3_")));
+    columns->resizeSection(ExchangeLog::Text, metrics.horizontalAdvance(QString(34, u'M')));
+    columns->resizeSection(ExchangeLog::Answers, metrics.horizontalAdvance(QString(14, u'M')));
+    columns->setSectionResizeMode(ExchangeLog::RoundTrip, QHeaderView::Stretch);
+
+    // Named, so that tests and tools find them.
+    filter.setObjectName(QStringLiteral("logFilter"));
+    table.setObjectName(QStringLiteral("logTable"));
+    status.setObjectName(QStringLiteral("logStatus"));
+    counts.setObjectName(QStringLiteral("logCounts"));
+    auto *statusLine = new QHBoxLayout;
+    status.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLine->addWidget(&status, 1);
+    statusLine->addWidget(&counts);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(&table, 1);
+    layout->addLayout(statusLine);
+
+    copyAction.setShortcut(QKeySequence::Copy);
+    copyAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&copyAction);
+    saveAction.setShortcut(QKeySequence::Save);
+    saveAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&saveAction);
+
+    // The rows first, for the keys and for a screen reader.
+    table.setFocus();
+
+    connect(&copyAction, &QAction::triggered, this, &LogWindow::copyRows);
+    connect(&copyButton, &QPushButton::clicked, this, &LogWindow::copyRows);
+    connect(&saveAction, &QAction::triggered, this, &LogWindow::chooseFile);
+    connect(&saveButton, &QPushButton::clicked, this, &LogWindow::chooseFile);
+    connect(&clearButton, &QPushButton::clicked, this, &LogWindow::clearLog);
+    connect(&filter, &QLineEdit::textChanged, &tableModel, &LogTableModel::setFilterText);
+    QScrollBar *scroll = table.verticalScrollBar();
+    connect(scroll, &QScrollBar::rangeChanged, this, &LogWindow::keepFollowing);
+    connect(scroll, &QScrollBar::valueChanged, this, &LogWindow::noteScroll);
+    connect(&tableModel, &QAbstractItemModel::rowsInserted, this, &LogWindow::showCounts);
+    connect(&tableModel, &QAbstractItemModel::rowsRemoved, this, &LogWindow::showCounts);
+    connect(&tableModel, &QAbstractItemModel::modelReset, this, &LogWindow::showCounts);
+    showCounts();
+}
+
+QString LogWindow::copiedText() const {
+    QStringList lines;
+    QStringList header;
+    for (const char *name : ColumnNames)
+        header.append(QLatin1String(name));
+    lines.append(header.join(u'\t'));
+    for (const int row : rowsToTake()) {
+        QStringList cells;
+        for (int column = 0; column < ExchangeLog::ColumnCount; ++column)
+            cells.append(exportedCell(tableModel.logRow(row), column));
+        lines.append(cells.join(u'\t'));
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QByteArray LogWindow::csv() const {
+    QString text;
+    QStringList header;
+    for (const char *name : ColumnNames)
+        header.append(QLatin1String(name));
+    text += header.join(u',') + QLatin1String("\r\n");
+    for (int row = 0; row < tableModel.rowCount(); ++row) {
+        for (int column = 0; column < ExchangeLog::ColumnCount; ++column) {
+            if (column > 0)
+                text += u',';
+            text += csvField(exportedCell(tableModel.logRow(row), column));
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool LogWindow::saveTo(const QString &fileName) {
+    tableModel.update();
+    QSaveFile file(fileName);
+    const QByteArray bytes = csv();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        status.setText(tr("Not saved: %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    status.setText(tr("Saved %1 rows to %2").arg(tableModel.rowCount()).arg(fileName));
+    return true;
+}
+
+void LogWindow::copyRows() {
+    tableModel.update();
+    QGuiApplication::clipboard()->setText(copiedText());
+}
+
+// The dialog of Qt's own, not a nested event loop: the link goes on meanwhile.
+void LogWindow::chooseFile() {
+    auto *dialog = new QFileDialog(this, tr("Save Log"), QString(), tr("CSV files (*.csv)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->selectFile(QStringLiteral("vexa-eth-log.csv"));
+    connect(dialog, &QFileDialog::fileSelected, this, &LogWindow::saveTo);
+    dialog->open();
+}
+
+void LogWindow::clearLog() {
+    log->clear();
+    status.clear();
+}
+
+// The table grew (or shrank): the end stays in sight while following.
+void LogWindow::keepFollowing(int /*minimum*/, int maximum) {
+    if (following)
+        table.verticalScrollBar()->setValue(maximum);
+}
+
+void LogWindow::noteScroll(int value) {
+    following = value == table.verticalScrollBar()->maximum();
+}
+
+void LogWindow::showKinds() {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        tableModel.setKindShown(AllKinds[i], kinds[i]->isChecked());
+}
+
+void LogWindow::showCounts() {
+    counts.setText(tr("%1 of %2 rows, %3 dropped")
+                       .arg(tableModel.rowCount())
+                       .arg(log->size())
+                       .arg(log->dropped()));
+}
+
+std::vector<int> LogWindow::rowsToTake() const {
+    std::vector<int> rows;
+    if (const QItemSelectionModel *selection = table.selectionModel()) {
+        for (const QModelIndex &index : selection->selectedRows())
+            rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty()) {
+        rows.resize(std::size_t(tableModel.rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    return rows;
+}
