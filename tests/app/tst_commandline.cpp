@@ -30,10 +30,17 @@ QStringList commandLine(const QStringList &arguments) {
     return QStringList{QStringLiteral("vexa-eth")} + arguments;
 }
 
-const QString portRange = QStringLiteral("vexa-eth: --port takes a number from 1 to 65535");
-const QString srqPortRange = QStringLiteral("vexa-eth: --srq-port takes a number from 0 to 65535");
-const QString addressWanted =
-    QStringLiteral("vexa-eth: --address takes a host name or an IP address");
+QString portRange() {
+    return QStringLiteral("vexa-eth: --port takes a number from 1 to 65535");
+}
+
+QString srqPortRange() {
+    return QStringLiteral("vexa-eth: --srq-port takes a number from 0 to 65535");
+}
+
+QString addressWanted() {
+    return QStringLiteral("vexa-eth: --address takes a host name or an IP address");
+}
 
 QString unknown(const QString &option) {
     return QStringLiteral("vexa-eth: unknown option '%1'; --help lists the options").arg(option);
@@ -116,34 +123,35 @@ void TestCommandLine::refuses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("port 0") << QStringList{"--port", "0"} << portRange + ", not '0'";
-    QTest::newRow("port 65536") << QStringList{"--port", "65536"} << portRange + ", not '65536'";
+    QTest::newRow("port 0") << QStringList{"--port", "0"} << portRange() + ", not '0'";
+    QTest::newRow("port 65536") << QStringList{"--port", "65536"} << portRange() + ", not '65536'";
     QTest::newRow("port beyond 64 bits") << QStringList{"--port", "99999999999999999999"}
-                                         << portRange + ", not '99999999999999999999'";
-    QTest::newRow("negative port") << QStringList{"--port", "-1"} << portRange + ", not '-1'";
+                                         << portRange() + ", not '99999999999999999999'";
+    QTest::newRow("negative port") << QStringList{"--port", "-1"} << portRange() + ", not '-1'";
     QTest::newRow("port with a sign")
-        << QStringList{"--port", "+5025"} << portRange + ", not '+5025'";
+        << QStringList{"--port", "+5025"} << portRange() + ", not '+5025'";
     QTest::newRow("port after a space")
-        << QStringList{"--port", " 5025"} << portRange + ", not ' 5025'";
+        << QStringList{"--port", " 5025"} << portRange() + ", not ' 5025'";
     QTest::newRow("hexadecimal port")
-        << QStringList{"--port", "0x13a1"} << portRange + ", not '0x13a1'";
+        << QStringList{"--port", "0x13a1"} << portRange() + ", not '0x13a1'";
     QTest::newRow("Arabic-Indic five") << QStringList{"--port", QStringLiteral("\u0665")}
-                                       << portRange + QStringLiteral(", not '\u0665'");
-    QTest::newRow("empty port") << QStringList{"--port="} << portRange + ", not ''";
+                                       << portRange() + QStringLiteral(", not '\u0665'");
+    QTest::newRow("empty port") << QStringList{"--port="} << portRange() + ", not ''";
     QTest::newRow("port on two lines")
-        << QStringList{"--port", "50\n25"} << portRange + ", not '50?25'";
+        << QStringList{"--port", "50\n25"} << portRange() + ", not '50?25'";
     QTest::newRow("port without value")
-        << QStringList{"--port"} << portRange + ", but none was given";
-    QTest::newRow("srq port -1") << QStringList{"--srq-port", "-1"} << srqPortRange + ", not '-1'";
+        << QStringList{"--port"} << portRange() + ", but none was given";
+    QTest::newRow("srq port -1") << QStringList{"--srq-port", "-1"}
+                                 << srqPortRange() + ", not '-1'";
     QTest::newRow("srq port none")
-        << QStringList{"--srq-port", "none"} << srqPortRange + ", not 'none'";
+        << QStringList{"--srq-port", "none"} << srqPortRange() + ", not 'none'";
     QTest::newRow("srq port without value")
-        << QStringList{"--srq-port"} << srqPortRange + ", but none was given";
+        << QStringList{"--srq-port"} << srqPortRange() + ", but none was given";
     QTest::newRow("address without value")
-        << QStringList{"--address"} << addressWanted + ", but none was given";
-    QTest::newRow("empty address") << QStringList{"--address="} << addressWanted + ", not ''";
+        << QStringList{"--address"} << addressWanted() + ", but none was given";
+    QTest::newRow("empty address") << QStringList{"--address="} << addressWanted() + ", not ''";
     QTest::newRow("the last address empty")
-        << QStringList{"--address", "127.0.0.1", "--address", ""} << addressWanted + ", not ''";
+        << QStringList{"--address", "127.0.0.1", "--address", ""} << addressWanted() + ", not ''";
     QTest::newRow("misspelt option") << QStringList{"--prot", "5025"} << unknown("--prot");
     QTest::newRow("one dash and a value") << QStringList{"-prot=5025"} << unknown("-prot");
     QTest::newRow("one word, not -v -h") << QStringList{"-vh"} << unknown("-vh");
