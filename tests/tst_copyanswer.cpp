@@ -118,7 +118,9 @@ void TestCopyAnswer::copiesFromMenu() {
     QMenu *menu = openAnswerMenu();
     QVERIFY(menu);
     const QList<QAction *> items = menu->actions();
-    QCOMPARE(items.size(), 1);
+    // Copy Answer first; Show Readings (tst_readingswindow) after it.
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.back()->text(), QStringLiteral("Show Readings"));
     QAction *copy = items.front();
     QCOMPARE(copy->text(), QStringLiteral("Copy Answer"));
     QCOMPARE(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));

@@ -14,6 +14,8 @@
 void VexaEth::connectToInstrument() {
     // The address goes out exactly as typed; a second click while an attempt
     // is under way, or after one has failed, starts afresh.
+    // Nothing of an earlier connection waits for a reply on this one.
+    ledger.clear();
     vexa_eth_tcp.setRemoteHost(ui->ipaddress->text());
     vexa_eth_tcp.connectToRemoteHost();
     ui->Disconnect->setEnabled(true);
@@ -42,6 +44,7 @@ void VexaEth::disconnectFromInstrument() {
 // byte stay as they are; a run ends.
 void VexaEth::showDisconnected() {
     endSequence();
+    ledger.clear();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     focusKeeper.disable(ui->Disconnect);

@@ -16,6 +16,7 @@ void VexaEth::startSequence() {
         return;
     }
     vars.RepeatsLeft = repeats;
+    startRun();
     ui->ReceiveData->clear();
     vars.SendMode = Vexa::FirstQueryMode;
     focusKeeper.disable(ui->SendTCPMultiple);
@@ -26,25 +27,26 @@ void VexaEth::startSequence() {
 // Keeps sending until the completion of a first query stops the timer. A
 // tick with no connection sends nothing.
 void VexaEth::sendFirstQuery() {
-    sendLine(ui->SendMultiple1->text());
+    sendLine(ui->SendMultiple1->text(), {CommandOrigin::Kind::Query, runCycle, 1});
 }
 
 // One step per send completion; each box is read when its query is sent.
 void VexaEth::stepSequence() {
     switch (vars.SendMode) {
     case Vexa::FirstQueryMode:
-        sendLine(ui->SendMultiple2->text());
+        sendLine(ui->SendMultiple2->text(), {CommandOrigin::Kind::Query, runCycle, 2});
         ResendTimer.stop();
         vars.SendMode = Vexa::SecondQueryMode;
         break;
     case Vexa::SecondQueryMode:
-        sendLine(ui->SendMultiple3->text());
+        sendLine(ui->SendMultiple3->text(), {CommandOrigin::Kind::Query, runCycle, 3});
         vars.SendMode = Vexa::ThirdQueryMode;
         break;
     case Vexa::ThirdQueryMode:
         if (vars.RepeatsLeft != 0) {
             vars.SendMode = Vexa::FirstQueryMode;
             --vars.RepeatsLeft;
+            ++runCycle;
             // Started before the boxes are touched: their paint and screen-reader
             // updates then fall into its wait instead of lengthening the cycle.
             ResendTimer.start();
@@ -52,6 +54,7 @@ void VexaEth::stepSequence() {
         } else {
             ResendTimer.stop();
             vars.SendMode = Vexa::SingleMode;
+            readingsRun.finish();
             ui->SendTCPMultiple->setEnabled(true);
         }
         ui->RepeatCounter->setText(QString::number(vars.RepeatsLeft));
@@ -66,4 +69,5 @@ void VexaEth::stepSequence() {
 void VexaEth::endSequence() {
     ResendTimer.stop();
     vars.SendMode = Vexa::SingleMode;
+    readingsRun.finish();
 }

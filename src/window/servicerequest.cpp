@@ -70,7 +70,8 @@ void VexaEth::showPendingServiceRequest() {
 
 void VexaEth::forceServiceRequest() {
     // Only a command that went out can bring a request, and only to a bound port.
-    if (sendLine(QString::fromLatin1(Vexa::ForceSrqCommand)) && vexa_eth_udp.isBound())
+    if (sendLine(QString::fromLatin1(Vexa::ForceSrqCommand), {CommandOrigin::Kind::ForceSrq}) &&
+        vexa_eth_udp.isBound())
         serviceRequestWatch.start();
     focusKeeper.disable(ui->ForceInt);
     tellRepliesOfCommand();
@@ -90,7 +91,7 @@ void VexaEth::explainSilence() {
 }
 
 void VexaEth::clearError() {
-    sendLine(QString::fromLatin1(Vexa::ClearErrorCommand));
+    sendLine(QString::fromLatin1(Vexa::ClearErrorCommand), {CommandOrigin::Kind::ClearError});
     ui->STBRegBox->clear();
     ui->ReceiveData->clear();
     ui->ForceInt->setEnabled(true);

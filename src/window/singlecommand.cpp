@@ -10,6 +10,7 @@ void VexaEth::sendSingleCommand() {
     replyAnnouncer->commandSent();
     // A sequence that is ended here must not go on sending its first query.
     ResendTimer.stop();
+    readingsRun.finish();
     ui->ReceiveData->clear();
 
     const QString command = ui->Senddata->text();
@@ -18,7 +19,7 @@ void VexaEth::sendSingleCommand() {
         return;
     }
     // Disabled until the command has gone out: the guard against a second send.
-    if (sendLine(command)) {
+    if (sendLine(command, {CommandOrigin::Kind::Single})) {
         focusKeeper.disable(ui->SendTCPSingle);
         sentCommands.add(command);
     }
@@ -29,16 +30,19 @@ void VexaEth::sendSingleCommand() {
 void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining) {
     if (bytesRemaining != 0)
         return;
+    ledger.completed(ReplyLedger::Clock::now());
     if (vars.SendMode == Vexa::SingleMode)
         ui->SendTCPSingle->setEnabled(true);
     else
         stepSequence();
 }
 
-// Replies are not matched to commands: whatever arrives is appended as it
-// comes, however the stream splits or joins the lines.
+// The Answer box does not match replies to commands: whatever arrives is
+// appended as it comes, however the stream splits or joins the lines. The
+// ledger matches them, for the readings (readings.cpp).
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
     ui->ReceiveData->append(Vexa::displayText(arrival));
     replyAnnouncer->repliesArrived(arrival.count('\n'));
+    takeReplies(arrival);
 }

@@ -2,6 +2,7 @@
 #include "answerboxaccessible.h"
 #include "lineeditaccessible.h"
 #include "lineframing.h"
+#include "readingswindow.h"
 #include "ui_vexaeth.h"
 
 #include <QIntValidator>
@@ -67,6 +68,15 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     copyAnswerAction.setEnabled(!ui->ReceiveData->isEmpty());
     addAction(&copyAnswerAction);
     answerMenu.addAction(&copyAnswerAction);
+    // The Readings window, from the same menu and from anywhere in the window.
+    showReadingsAction.setText(tr("Show Readings"));
+    showReadingsAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    showReadingsAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&showReadingsAction);
+    answerMenu.addAction(&showReadingsAction);
+    const QString multipleHint = tr("Ctrl+Shift+R shows the readings of the run");
+    ui->SendTCPMultiple->setToolTip(multipleHint);
+    ui->SendTCPMultiple->setAccessibleDescription(multipleHint);
 
     // Up and Down recall only while the command box has the focus.
     recallOlderAction.setText(tr("Recall older command"));
@@ -95,6 +105,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->Senddata, &QWidget::customContextMenuRequested, this, &VexaEth::showCommandMenu);
     connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
+    connect(&showReadingsAction, &QAction::triggered, this, &VexaEth::showReadings);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
     replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
@@ -138,6 +149,13 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
     QDialog::keyPressEvent(event);
 }
 
-bool VexaEth::sendLine(const QString &text) {
-    return vexa_eth_tcp.sendData(Vexa::commandLine(text));
+bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
+    QByteArray line = Vexa::commandLine(text);
+    if (!vexa_eth_tcp.sendData(line))
+        return false;
+    line.chop(1);
+    ledger.handed(line, origin, ReplyLedger::Clock::now());
+    if (origin.kind == CommandOrigin::Kind::Query)
+        readingsRun.handed(origin.cycle, origin.query, text);
+    return true;
 }

@@ -6,7 +6,9 @@
 #include "precisetimer.h"
 #include "protocol.h"
 #include "publicvars.h"
+#include "readingsrun.h"
 #include "replyannouncer.h"
+#include "replyledger.h"
 #include "tcplink.h"
 #include "udplink.h"
 
@@ -20,6 +22,7 @@
 #include <optional>
 
 class QMessageBox;
+class ReadingsWindow;
 
 namespace Ui {
 class VexaEth;
@@ -28,7 +31,7 @@ class VexaEth;
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
 // file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
-// servicerequest.cpp, sequencer.cpp, copyanswer.cpp.
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, readings.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -52,11 +55,14 @@ public:
     static constexpr int ResendInterval = 10;
 
     const PublicVars &publicvars() const { return vars; }
+    // The replies to the queries of the last Send Multiple, as numbers.
+    const ReadingsRun &readings() const { return readingsRun; }
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -101,7 +107,13 @@ private:
     // Copy Answer
     void copyAnswer();
 
-    bool sendLine(const QString &text);
+    // Readings
+    void startRun();
+    void showReadings();
+    void takeReplies(const QByteArray &arrival);
+
+    // Hands a line to the link, and tells the ledger who sent it.
+    bool sendLine(const QString &text, CommandOrigin origin);
 
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
@@ -129,6 +141,17 @@ private:
     // menu or from its shortcut anywhere in the window.
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
+
+    // Each reply matched to the line that asked for it, and the run's replies
+    // to its queries kept as readings; the Readings window shows them.
+    ReplyLedger ledger;
+    ReadingsRun readingsRun{this};
+    // The cycle of the run now sending, from 1.
+    int runCycle = 0;
+    // Query replies still due to the run before this one when it started.
+    std::size_t staleQueryReplies = 0;
+    QAction showReadingsAction{this};
+    std::unique_ptr<ReadingsWindow> readingsWindow;
 
     // For screen readers: what changed, told without a key (announcer.h,
     // replyannouncer.h), and the focus kept off the other action buttons
