@@ -19,7 +19,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     , model(observed) {
     setObjectName(QStringLiteral("ReadingsWindow"));
     setWindowTitle(tr("VexaEth readings"));
-    resize(900, 640);
+    resize(1000, 640);
 
     table.setObjectName(QStringLiteral("statistics"));
     table.setModel(&model);
@@ -71,7 +71,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     layout->addLayout(buttons);
 
     refreshTimer.setSingleShot(true);
-    refreshTimer.setInterval(RefreshInterval);
+    refreshTimer.setInterval(CatchUpInterval);
 
     connect(&copyButton, &QPushButton::clicked, this, &ReadingsWindow::copyReadings);
     connect(&saveButton, &QPushButton::clicked, this, &ReadingsWindow::saveReadings);
@@ -79,7 +79,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&copyAction, &QAction::triggered, this, &ReadingsWindow::copyReadings);
     connect(&saveAction, &QAction::triggered, this, &ReadingsWindow::saveReadings);
     connect(&refreshTimer, &QTimer::timeout, this, &ReadingsWindow::refresh);
-    connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::scheduleRefresh);
+    connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
     connect(run, &ReadingsRun::queryHanded, this, &ReadingsWindow::scheduleRefresh);
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
     connect(run, &ReadingsRun::runningChanged, this, &ReadingsWindow::showRunning);
@@ -87,7 +87,17 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     refresh();
 }
 
-// Hidden, the window follows nothing; it catches up when shown.
+void ReadingsWindow::takeReading(int query) {
+    if (!isVisible())
+        return;
+    if (query == ReadingsRun::Queries && sinceRefresh.isValid() &&
+        sinceRefresh.elapsed() >= RefreshInterval) {
+        refresh();
+        return;
+    }
+    scheduleRefresh();
+}
+
 void ReadingsWindow::scheduleRefresh() {
     if (isVisible() && !refreshTimer.isActive())
         refreshTimer.start();
@@ -100,6 +110,7 @@ void ReadingsWindow::showEvent(QShowEvent *event) {
 
 void ReadingsWindow::restart() {
     saveNote.clear();
+    columnsFitted = Fit::None;
     scheduleRefresh();
 }
 
@@ -110,7 +121,15 @@ void ReadingsWindow::showRunning(bool running) {
 
 void ReadingsWindow::refresh() {
     refreshTimer.stop();
+    sinceRefresh.start();
     model.refresh();
+    // Fitted to the first readings and again at the run's end, not while the numbers change.
+    const Fit fit =
+        run->isRunning() ? (run->readings() > 0 ? Fit::Running : Fit::None) : Fit::Ended;
+    if (fit != columnsFitted) {
+        table.resizeColumnsToContents();
+        columnsFitted = fit;
+    }
     for (StripChart *chart : charts) {
         chart->setTimeSpan(run->lastSeconds());
         chart->refresh();

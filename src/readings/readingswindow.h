@@ -2,12 +2,19 @@
 
 // "VexaEth readings": the run's statistics, a strip chart per query on one time axis, and
 // the readings copied or saved on request. A window of its own, opened from the main window;
-// closing it only hides it. It follows the run at most every RefreshInterval, so that a fast
-// run pays for one repaint a frame however many readings it brings.
+// closing it only hides it.
+//
+// It follows the run at most every RefreshInterval, so that a fast run pays for one repaint
+// a frame however many readings it brings; and, while a run goes, when the reply to a cycle's
+// last query comes. That reply arrives just after the main window has restarted its resend
+// timer, so the work falls into the timer's wait, which costs the run nothing as long as it
+// ends before the next tick. Readings that bring no such reply are caught up after
+// CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
 #include "statisticsmodel.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -23,7 +30,8 @@ class ReadingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int RefreshInterval = 40; // ms
+    static constexpr int RefreshInterval = 40;  // ms
+    static constexpr int CatchUpInterval = 100; // ms
 
     explicit ReadingsWindow(const ReadingsRun *run, QWidget *parent = nullptr);
 
@@ -39,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void takeReading(int query);
     void scheduleRefresh();
     void refresh();
     void restart();
@@ -57,6 +66,9 @@ private:
     QAction copyAction{this};
     QAction saveAction{this};
     QTimer refreshTimer{this};
+    QElapsedTimer sinceRefresh;
+    enum class Fit : quint8 { None, Running, Ended };
+    Fit columnsFitted = Fit::None;
     // How the last save went, until the next save or run.
     QString saveNote;
     QString saveFolder;

@@ -29,9 +29,11 @@ QVariant StatisticsModel::data(const QModelIndex &index, int role) const {
 QString StatisticsModel::text(int query, int column) const {
     const ReadingSeries &series = run->series(query);
     const RunningStatistics &stats = series.statistics();
-    const QLocale locale;
+    // The user's decimal point, but no group separators, which read like a list's commas.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const auto number = [&locale](double value) {
-        return locale.toString(value, 'g', 10);
+        return locale.toString(value, 'g', 7);
     };
     const bool values = stats.count() > 0;
     switch (column) {

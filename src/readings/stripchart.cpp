@@ -24,7 +24,9 @@ QString tickText(double value, double step) {
     // A tick that should be 0 may come out as 1e-17.
     if (std::fabs(value) < step * 1e-6)
         value = 0;
-    return QLocale().toString(value, 'g', 6);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 6);
 }
 
 constexpr int Gap = 4;
