@@ -22,6 +22,12 @@
 // stamped once the window's handler has returned, after it has updated the
 // boxes.
 //
+// With --readings, each side makes each run twice, interleaved: with the
+// Readings window closed and with it open (shown as the operator shows it,
+// Ctrl+Shift+R, then the main window active again for Send Multiple). Done
+// when the real window's worst with it open is at most 0.01 above its worst
+// with it closed.
+//
 // What it showed (Debian 12, Qt 6.4.2; a 15-core machine shared with other
 // builds, load 5-30; worst of 5, three sets each):
 //  - With a QTimer, each wake of the event loop in the wait made the tick
@@ -69,6 +75,7 @@
 //    call instead of the socket's write notification, with or without
 //    writing the bytes at once from within the send.
 
+#include "readingswindow.h"
 #include "simulator.h"
 #include "wakelog.h"
 #include "windowfixture.h"
@@ -99,9 +106,10 @@ constexpr int Repeats = 100;
 constexpr int Cycles = Repeats + 1;
 constexpr double IntervalMs = VexaEth::ResendInterval;
 constexpr double BoundMs = Repeats * IntervalMs;
-constexpr double Target = 1.075;     // the offscreen window's worst of the runs
-constexpr double RealMargin = 0.010; // the real window's worst above that
-constexpr int Skipped = 77;          // realwindow.py: no desktop session here
+constexpr double Target = 1.075;         // the offscreen window's worst of the runs
+constexpr double RealMargin = 0.010;     // the real window's worst above that
+constexpr double ReadingsMargin = 0.010; // with the Readings window open, above closed
+constexpr int Skipped = 77;              // realwindow.py: no desktop session here
 constexpr int Runs = 5;
 constexpr int Patience = 30000; // ms
 
@@ -351,6 +359,31 @@ struct Figures {
     }
 };
 
+ReadingsWindow *readingsWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ReadingsWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// Opens the Readings window with its key, or closes it; the main window is
+// the active one afterwards, as the operator's click on Send Multiple makes it.
+bool showReadings(WindowFixture &ui, bool open) {
+    ReadingsWindow *readings = readingsWindow();
+    if (open && !(readings && readings->isVisible())) {
+        if (!ui.activate())
+            return false;
+        QTest::keyClick(ui.edit("Senddata"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        readings = readingsWindow();
+        if (!readings || !QTest::qWaitForWindowExposed(readings))
+            return false;
+    } else if (!open && readings) {
+        readings->close();
+    }
+    return ui.activate();
+}
+
 // The window against the simulated instrument on its own thread, with the
 // stamps of both sides; measure() times one floor and one run.
 class Bench {
@@ -360,7 +393,7 @@ public:
     Bench(const Bench &) = delete;
     Bench &operator=(const Bench &) = delete;
     bool isReady() const { return ready; }
-    std::optional<Figures> measure();
+    std::optional<Figures> measure(bool readingsOpen = false);
 
 private:
     Arrivals arrivals;
@@ -443,7 +476,9 @@ Bench::~Bench() {
     instrumentThread.wait();
 }
 
-std::optional<Figures> Bench::measure() {
+std::optional<Figures> Bench::measure(bool readingsOpen) {
+    if (!showReadings(*ui, readingsOpen))
+        return std::nullopt;
     Figures figures;
     const Floor floor = timeFloor(loop);
     wakes.clear();
@@ -473,11 +508,11 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        if (line != "run") {
+        if (line != "run" && line != "run readings") {
             QCoreApplication::quit();
             return;
         }
-        const std::optional<Figures> figures = bench.measure();
+        const std::optional<Figures> figures = bench.measure(line == "run readings");
         std::printf("%s\n", figures ? qPrintable(figures->toLine()) : "incomplete");
         std::fflush(stdout);
     });
@@ -496,7 +531,7 @@ public:
     RealWindow &operator=(const RealWindow &) = delete;
     // False, with the reason, where the session cannot be made here.
     bool start(bool shareCpus, QString *reason);
-    std::optional<Figures> measure();
+    std::optional<Figures> measure(bool readingsOpen = false);
 
 private:
     QString readLine();
@@ -540,9 +575,49 @@ QString RealWindow::readLine() {
     return QString::fromUtf8(side.readLine()).trimmed();
 }
 
-std::optional<Figures> RealWindow::measure() {
-    side.write("run\n");
+std::optional<Figures> RealWindow::measure(bool readingsOpen) {
+    side.write(readingsOpen ? "run readings\n" : "run\n");
     return Figures::fromLine(readLine());
+}
+
+// Each run with the Readings window closed, then open, on each side.
+int compareReadings(Bench &offscreen, RealWindow *real) {
+    double worst[2][2] = {{0, 0}, {0, 0}}; // [real][open]
+    for (int run = 1; run <= Runs; ++run) {
+        std::printf("run %d:", run);
+        for (const bool open : {false, true}) {
+            const std::optional<Figures> own = offscreen.measure(open);
+            if (!own) {
+                std::printf("\n");
+                std::fprintf(stderr, "the offscreen run did not complete\n");
+                return 1;
+            }
+            worst[0][open] = qMax(worst[0][open], own->ratio);
+            std::printf(" offscreen %s %.3f |", open ? "open" : "closed", own->ratio);
+            if (real) {
+                const std::optional<Figures> window = real->measure(open);
+                if (!window) {
+                    std::printf("\n");
+                    std::fprintf(stderr, "the real window's run did not complete\n");
+                    return 1;
+                }
+                worst[1][open] = qMax(worst[1][open], window->ratio);
+                std::printf(" real %s %.3f |", open ? "open" : "closed", window->ratio);
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("worst of %d offscreen: Readings closed %.3f, open %.3f (%+.3f)\n", Runs,
+                worst[0][0], worst[0][1], worst[0][1] - worst[0][0]);
+    const int side = real ? 1 : 0;
+    if (real)
+        std::printf("worst of %d real window: Readings closed %.3f, open %.3f (%+.3f)\n", Runs,
+                    worst[1][0], worst[1][1], worst[1][1] - worst[1][0]);
+    const bool met = worst[side][1] <= worst[side][0] + ReadingsMargin;
+    std::printf("%s with the Readings window open: %+.3f above closed, target <= %+.3f  %s\n",
+                real ? "real window" : "offscreen", worst[side][1] - worst[side][0], ReadingsMargin,
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -578,6 +653,9 @@ int main(int argc, char *argv[]) {
                     "reader's listener\n");
     else
         std::printf("real window: not measured (%s); offscreen only\n", qPrintable(whyNot));
+
+    if (app.arguments().contains(QStringLiteral("--readings")))
+        return compareReadings(offscreen, withReal ? &real : nullptr);
 
     double worst = 0;
     double worstReal = 0;

@@ -15,11 +15,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -118,12 +122,16 @@ private slots:
     void copyAndSave();
     void saveFailure_data();
     void saveFailure();
+    void saveDialogStoresNothing_data();
+    void saveDialogStoresNothing();
     void stopRunButton();
     void sendMultipleNamesKey();
 };
 
 void TestReadingsWindow::initTestCase() {
     failOnWarnings();
+    // The file dialog's settings go to a folder of the test's own.
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 void TestReadingsWindow::cleanup() {
@@ -482,6 +490,63 @@ void TestReadingsWindow::saveFailure() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), earlier);
+}
+
+// Qt's file dialog writes its folder into the settings all Qt programs share when it closes;
+// the program stores nothing, so Save Readings puts them back as they were.
+void TestReadingsWindow::saveDialogStoresNothing_data() {
+    QTest::addColumn<bool>("settingsBefore");
+    QTest::newRow("no settings file before") << false;
+    QTest::newRow("another program's settings") << true;
+}
+
+void TestReadingsWindow::saveDialogStoresNothing() {
+    QFETCH(const bool, settingsBefore);
+    const QString path = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    QVERIFY2(
+        path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+        qPrintable(path));
+    QFile::remove(path);
+    QByteArray contents;
+    if (settingsBefore) {
+        {
+            QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
+            other.setValue(QStringLiteral("Other/key"), 42);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+
+    ReadingsRun run;
+    ReadingsWindow window(&run);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The dialog is modal: its own event loop runs in the key's handler until it is rejected.
+    bool seen = false;
+    QTimer rejecter;
+    rejecter.setInterval(10);
+    QObject::connect(&rejecter, &QTimer::timeout, &rejecter, [&seen, &rejecter] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        seen = dialog->acceptMode() == QFileDialog::AcceptSave;
+        rejecter.stop();
+        dialog->reject();
+    });
+    rejecter.start();
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    if (settingsBefore) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+        QFile::remove(path);
+    } else {
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
 }
 
 void TestReadingsWindow::stopRunButton() {

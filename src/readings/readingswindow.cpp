@@ -1,5 +1,6 @@
 #include "readingswindow.h"
 
+#include "keptsettings.h"
 #include "readingsrun.h"
 #include "readingstext.h"
 #include "stripchart.h"
@@ -163,9 +164,13 @@ void ReadingsWindow::copyReadings() {
 void ReadingsWindow::saveReadings() {
     if (saveFolder.isEmpty())
         saveFolder = QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Readings"), QDir(saveFolder).filePath(QStringLiteral("readings.csv")),
-        tr("CSV files (*.csv);;All files (*)"));
+    QString path;
+    {
+        const KeptSettings untouched;
+        path = QFileDialog::getSaveFileName(
+            this, tr("Save Readings"), QDir(saveFolder).filePath(QStringLiteral("readings.csv")),
+            tr("CSV files (*.csv);;All files (*)"));
+    }
     if (path.isEmpty())
         return;
     saveFolder = QFileInfo(path).absolutePath();
