@@ -7,6 +7,7 @@ void ReadingsRun::start(Clock::time_point at, const QDateTime &wallClockAt) {
     started_ = true;
     lastCycle = 0;
     latest = 0;
+    ++changeCount;
     emit runStarted();
     if (!running) {
         running = true;
@@ -18,6 +19,7 @@ void ReadingsRun::finish() {
     if (!running)
         return;
     running = false;
+    ++changeCount;
     emit runningChanged(false);
 }
 
@@ -26,6 +28,7 @@ void ReadingsRun::handed(int cycle, int query, const QString &text) {
         return;
     lastCycle = std::max(lastCycle, cycle);
     seriesOf[std::size_t(query - 1)].handed(text);
+    ++changeCount;
     emit queryHanded(query);
 }
 
@@ -35,6 +38,7 @@ void ReadingsRun::replied(int cycle, int query, QByteArrayView reply, Clock::tim
     const double seconds = std::chrono::duration<double>(at - startedAt).count();
     latest = std::max(latest, seconds);
     seriesOf[std::size_t(query - 1)].add(cycle, seconds, reply);
+    ++changeCount;
     emit readingAdded(query);
 }
 

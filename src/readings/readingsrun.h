@@ -38,6 +38,8 @@ public:
     // The time span of the readings, in seconds since the start.
     double lastSeconds() const { return latest; }
     QDateTime wallClockAt(double seconds) const;
+    // Grows with every change of the run, so that a view can tell it has nothing new to show.
+    quint64 changes() const { return changeCount; }
 
 signals:
     void runStarted();
@@ -54,4 +56,5 @@ private:
     bool running = false;
     int lastCycle = 0;
     double latest = 0;
+    quint64 changeCount = 0;
 };

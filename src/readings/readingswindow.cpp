@@ -30,6 +30,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     table.horizontalHeader()->setStretchLastSection(true);
+    // The window opens on the first query's row, which a screen reader then reads.
+    table.setCurrentIndex(model.index(0, StatisticsModel::Query));
 
     auto *chartColumn = new QVBoxLayout;
     chartColumn->setSpacing(0);
@@ -85,6 +87,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
     connect(run, &ReadingsRun::runningChanged, this, &ReadingsWindow::showRunning);
     showRunning(run->isRunning());
+    // The model is new: its views read it all when they are first shown.
+    shownChanges = run->changes();
     refresh();
 }
 
@@ -123,7 +127,10 @@ void ReadingsWindow::showRunning(bool running) {
 void ReadingsWindow::refresh() {
     refreshTimer.stop();
     sinceRefresh.start();
-    model.refresh();
+    if (run->changes() != shownChanges) {
+        shownChanges = run->changes();
+        model.refresh();
+    }
     // Fitted to the first readings and again at the run's end, not while the numbers change.
     const Fit fit =
         run->isRunning() ? (run->readings() > 0 ? Fit::Running : Fit::None) : Fit::Ended;

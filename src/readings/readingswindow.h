@@ -67,6 +67,8 @@ private:
     QAction saveAction{this};
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
+    // The run's changes() when last shown: a view told of no change has nothing to redo.
+    quint64 shownChanges = 0;
     enum class Fit : quint8 { None, Running, Ended };
     Fit columnsFitted = Fit::None;
     // How the last save went, until the next save or run.

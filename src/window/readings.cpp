@@ -32,10 +32,7 @@ void VexaEth::takeReplies(const QByteArray &arrival) {
     }
 }
 
-// Made on first use, so that a session that never opens it pays nothing for it.
 void VexaEth::showReadings() {
-    if (!readingsWindow)
-        readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
     readingsWindow->show();
     readingsWindow->raise();
     readingsWindow->activateWindow();
@@ -44,7 +41,6 @@ void VexaEth::showReadings() {
 // A window of its own, not a child: it must not count among the main window's
 // controls, nor show in its grab. So it is closed here, with the main window.
 void VexaEth::closeEvent(QCloseEvent *event) {
-    if (readingsWindow)
-        readingsWindow->close();
+    readingsWindow->close();
     QDialog::closeEvent(event);
 }

@@ -74,6 +74,10 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     showReadingsAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&showReadingsAction);
     answerMenu.addAction(&showReadingsAction);
+    // Made with the main window, though hidden: a screen reader then hears the many
+    // names of its controls at the program's start, not while it answers the key
+    // that shows it. Hidden, it follows no run.
+    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
     const QString multipleHint = tr("Ctrl+Shift+R shows the readings of the run");
     ui->SendTCPMultiple->setToolTip(multipleHint);
     ui->SendTCPMultiple->setAccessibleDescription(multipleHint);
