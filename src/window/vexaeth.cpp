@@ -78,6 +78,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // names of its controls at the program's start, not while it answers the key
     // that shows it. Hidden, it follows no run.
     readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
+    readingsWindow->setWindowIcon(windowIcon());
     const QString multipleHint = tr("Ctrl+Shift+R shows the readings of the run");
     ui->SendTCPMultiple->setToolTip(multipleHint);
     ui->SendTCPMultiple->setAccessibleDescription(multipleHint);
