@@ -28,7 +28,9 @@ private slots:
 namespace {
 using namespace std::chrono_literals;
 const ReadingsRun::Clock::time_point T0{};
-const QDateTime Wall0(QDate(2027, 1, 2), QTime(14, 0), Qt::UTC);
+QDateTime wall0() {
+    return {QDate(2027, 1, 2), QTime(14, 0), Qt::UTC};
+}
 
 bool closeTo(double actual, double expected) {
     return std::fabs(actual - expected) <= 1e-12 * std::max(1.0, std::fabs(expected));
@@ -53,7 +55,7 @@ void TestReadingsRun::statistics() {
     QFETCH(const int, count);
 
     ReadingsRun run;
-    run.start(T0, Wall0);
+    run.start(T0, wall0());
     QRandomGenerator random(42);
     std::vector<double> values;
     for (int cycle = 1; cycle <= count; ++cycle) {
@@ -129,7 +131,7 @@ void TestReadingsRun::rangeExtremes() {
 // Overloads and replies that are no number are counted, never taken as 0.
 void TestReadingsRun::specialValuesKeptOut() {
     ReadingsRun run;
-    run.start(T0, Wall0);
+    run.start(T0, wall0());
     const QByteArrayList replies{"2.5", "9.9E37", "-9.9E37", "9.91E37", "ERR", "", "-1.5VDC"};
     int cycle = 0;
     for (const QByteArray &reply : replies) {
@@ -154,7 +156,7 @@ namespace {
 // Cycle 1 answered whole, query 1 of cycle 2 sent twice by the resend timer, a special value
 // in each kind, a box edited during the run, and a header that must be quoted.
 void fill(ReadingsRun &run) {
-    run.start(T0, Wall0);
+    run.start(T0, wall0());
     run.handed(1, 1, QStringLiteral("meas:volt?"));
     run.handed(1, 2, QStringLiteral("meas:curr?"));
     run.handed(1, 3, QStringLiteral("disp:text \"a,b\";*STB?"));
@@ -208,7 +210,7 @@ void TestReadingsRun::text() {
 // A query that fails gets no reply: the file's last row says how many lines still wait.
 void TestReadingsRun::unansweredNote() {
     ReadingsRun run;
-    run.start(T0, Wall0);
+    run.start(T0, wall0());
     run.handed(1, 1, QStringLiteral("meas:volt?"));
     run.handed(1, 2, QStringLiteral("bad:query?"));
     run.handed(1, 3, QStringLiteral("*CLS"));
@@ -229,7 +231,7 @@ void TestReadingsRun::unansweredNote() {
 void TestReadingsRun::newRunClears() {
     ReadingsRun run;
     fill(run);
-    run.start(T0 + 5s, Wall0);
+    run.start(T0 + 5s, wall0());
     QCOMPARE(run.readings(), std::size_t(0));
     QCOMPARE(run.cycles(), 0);
     QVERIFY(run.isRunning());

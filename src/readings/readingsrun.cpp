@@ -1,5 +1,7 @@
 #include "readingsrun.h"
 
+#include <cmath>
+
 void ReadingsRun::start(Clock::time_point at, const QDateTime &wallClockAt) {
     seriesOf = {};
     startedAt = at;
@@ -57,5 +59,5 @@ int ReadingsRun::unanswered() const {
 }
 
 QDateTime ReadingsRun::wallClockAt(double seconds) const {
-    return wallClockStart.addMSecs(qint64(seconds * 1000.0 + 0.5));
+    return wallClockStart.addMSecs(qint64(std::llround(seconds * 1000.0)));
 }

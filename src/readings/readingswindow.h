@@ -33,7 +33,7 @@ public:
     static constexpr int RefreshInterval = 40;  // ms
     static constexpr int CatchUpInterval = 100; // ms
 
-    explicit ReadingsWindow(const ReadingsRun *run, QWidget *parent = nullptr);
+    explicit ReadingsWindow(const ReadingsRun *observed, QWidget *parent = nullptr);
 
     // What Save Readings... does once its dialog has given a file name.
     bool saveTo(const QString &path);

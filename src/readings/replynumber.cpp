@@ -67,13 +67,11 @@ ReplyNumber ReplyNumber::parse(QByteArrayView reply) {
     number.unit = unit;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    if (!ok || !std::isfinite(value) || value == NotANumberValue) {
         number.kind = Kind::NotANumber;
     } else if (std::fabs(value) == OverloadValue) {
         number.kind = Kind::Overload;
         number.value = std::copysign(std::numeric_limits<double>::infinity(), value);
-    } else if (value == NotANumberValue) {
-        number.kind = Kind::NotANumber;
     } else {
         number.kind = Kind::Value;
         number.value = value;

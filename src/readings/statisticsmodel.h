@@ -27,7 +27,7 @@ public:
         Columns
     };
 
-    explicit StatisticsModel(const ReadingsRun *run, QObject *parent = nullptr);
+    explicit StatisticsModel(const ReadingsRun *observed, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

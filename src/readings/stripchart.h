@@ -14,7 +14,7 @@ class StripChart : public QWidget {
     Q_OBJECT
 
 public:
-    StripChart(const ReadingSeries *series, int query, QWidget *parent = nullptr);
+    StripChart(const ReadingSeries *shown, int queryNumber, QWidget *parent = nullptr);
 
     // Seconds since the run started at the right edge.
     void setTimeSpan(double seconds);
