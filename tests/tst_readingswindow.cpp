@@ -395,21 +395,31 @@ void TestReadingsWindow::tableCellsAccessible() {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
 }
 
+// A Repeat 100 run: 101 in each row's count and "101 readings" in each chart's description;
+// the first query's row more only where the resend timer sent it again.
 void TestReadingsWindow::chartsSummedUp() {
     SimulatorRig rig;
     QVERIFY(rig.connect());
     QVERIFY(rig.ui.activate());
     QTest::keyClick(rig.ui.edit("Senddata"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(readingsShown());
-    rig.startRun(6);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.runDone(), Patience);
-    for (int query = 2; query <= ReadingsRun::Queries; ++query) {
+    QVERIFY(rig.ui.activate());
+    rig.startRun(100);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.runDone(), 3 * Patience);
+    const auto *table = readingsWindow()->findChild<QTableView *>(QStringLiteral("statistics"));
+    for (int query = 1; query <= ReadingsRun::Queries; ++query) {
         const auto *chart =
             readingsWindow()->findChild<StripChart *>(QStringLiteral("chart%1").arg(query));
         QVERIFY(chart);
         QCOMPARE(chart->accessibleName(), QStringLiteral("Chart of query %1").arg(query));
+        const int sent = int(rig.repliesTo(boxText(rig.ui, query)).size());
+        QCOMPARE(sent, query == 1 ? std::max(sent, 101) : 101);
+        const QString count = QString::number(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            table->model()->index(query - 1, StatisticsModel::Count).data().toString(), count,
+            Patience);
         QTRY_VERIFY2_WITH_TIMEOUT(
-            chart->accessibleDescription().startsWith(QStringLiteral("7 readings over ")),
+            chart->accessibleDescription().startsWith(count + QStringLiteral(" readings over ")),
             qPrintable(chart->accessibleDescription()), Patience);
         const RunningStatistics &stats = rig.run().series(query).statistics();
         QVERIFY(chart->accessibleDescription().contains(
