@@ -391,7 +391,11 @@ void TestReadingsWindow::tableCellsAccessible() {
     QCOMPARE(cells->rowDescription(1), QStringLiteral("Query 2"));
     QAccessibleTableCellInterface *mean =
         cells->cellAt(1, StatisticsModel::Mean)->tableCellInterface();
-    QCOMPARE(mean->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("Mean"));
+    const QList<QAccessibleInterface *> headers = mean->columnHeaderCells();
+    QCOMPARE(headers.size(), 1);
+    // Qt makes a new header cell for each call and keeps none; registered, its cache deletes it.
+    QAccessible::registerAccessibleInterface(headers.front());
+    QCOMPARE(headers.front()->text(QAccessible::Name), QStringLiteral("Mean"));
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
 }
 
