@@ -14,10 +14,6 @@
 // window's worst at most 0.01 above it. A run shows what one machine gave
 // on one day, not what every machine gives.
 //
-// With --log-window each run is made once more in the real window (or,
-// without a desktop session, offscreen) with the Log window open and
-// following; its worst must be at most 0.01 above the worst without it.
-//
 // Beside each run it measures the floor in the same process and event
 // dispatcher: a bare timer of the window's kind, of one resend interval,
 // started anew on each of 100 timeouts. The window's own stamps say where
@@ -27,10 +23,17 @@
 // stamped once the window's handler has returned, after it has updated the
 // boxes.
 //
+// With --readings or --log-window, each side makes each run twice,
+// interleaved: with that window closed and with it open (shown as the
+// operator shows it, by its key, then the main window active again for Send
+// Multiple). Done when the real window's worst with it open is at most 0.01
+// above its worst with it closed (offscreen's, where there is no real window).
+//
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
 
 #include "log/logwindow.h"
+#include "readings/readingswindow.h"
 #include "simulator.h"
 #include "wakelog.h"
 #include "windowfixture.h"
@@ -61,23 +64,14 @@ constexpr int Repeats = 100;
 constexpr int Cycles = Repeats + 1;
 constexpr double IntervalMs = VexaEth::ResendInterval;
 constexpr double BoundMs = Repeats * IntervalMs;
-constexpr double Target = 1.075;     // the offscreen window's worst of the runs
-constexpr double RealMargin = 0.010; // the real window's worst above that
-constexpr double LogMargin = 0.010;  // with the Log window open, above the same without it
-constexpr int Skipped = 77;          // realwindow.py: no desktop session here
+constexpr double Target = 1.075;       // the offscreen window's worst of the runs
+constexpr double RealMargin = 0.010;   // the real window's worst above that
+constexpr double BesideMargin = 0.010; // with a window beside it open, above closed
+constexpr int Skipped = 77;            // realwindow.py: no desktop session here
 constexpr int Runs = 5;
 constexpr int Patience = 30000; // ms
 
 constexpr const char *Queries[] = {"measure:voltage?", "measure:current?", "measure:power?"};
-
-// The Log window, a window of its own beside the main one, once opened.
-LogWindow *findLogWindow() {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *log = qobject_cast<LogWindow *>(widget))
-            return log;
-    }
-    return nullptr;
-}
 
 struct Arrival {
     QByteArray line;
@@ -323,6 +317,42 @@ struct Figures {
     }
 };
 
+// The windows of their own that a run may be measured beside, open.
+enum class Beside { Nothing, Readings, Log };
+
+const char *nameOf(Beside window) {
+    return window == Beside::Readings ? "Readings" : window == Beside::Log ? "Log" : "no";
+}
+
+template<typename Window> Window *topLevel() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// Opens the window by its key, as the operator does, or closes it.
+template<typename Window> bool show(WindowFixture &ui, bool open, Qt::Key key) {
+    Window *window = topLevel<Window>();
+    if (open && !(window && window->isVisible())) {
+        if (!ui.activate())
+            return false;
+        QTest::keyClick(ui.edit("Senddata"), key, Qt::ControlModifier | Qt::ShiftModifier);
+        window = topLevel<Window>();
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return false;
+    } else if (!open && window) {
+        window->close();
+    }
+    return true;
+}
+
+bool showBeside(WindowFixture &ui, Beside beside) {
+    return show<ReadingsWindow>(ui, beside == Beside::Readings, Qt::Key_R) &&
+           show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) && ui.activate();
+}
+
 // The window against the simulated instrument on its own thread, with the
 // stamps of both sides; measure() times one floor and one run.
 class Bench {
@@ -332,9 +362,7 @@ public:
     Bench(const Bench &) = delete;
     Bench &operator=(const Bench &) = delete;
     bool isReady() const { return ready; }
-    std::optional<Figures> measure();
-    // Opens the Log window, as its key does, or closes it.
-    void showLog(bool shown);
+    std::optional<Figures> measure(Beside beside = Beside::Nothing);
 
 private:
     Arrivals arrivals;
@@ -418,7 +446,9 @@ Bench::~Bench() {
     instrumentThread.wait();
 }
 
-std::optional<Figures> Bench::measure() {
+std::optional<Figures> Bench::measure(Beside beside) {
+    if (!showBeside(*ui, beside))
+        return std::nullopt;
     Figures figures;
     const Floor floor = timeFloor(loop);
     wakes.clear();
@@ -436,23 +466,8 @@ std::optional<Figures> Bench::measure() {
     return figures;
 }
 
-void Bench::showLog(bool shown) {
-    const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-    if (shown) {
-        for (QAction *action : ui->window.actions()) {
-            if (action->shortcut() == key)
-                action->trigger();
-        }
-    } else if (auto *log = findLogWindow()) {
-        log->close();
-    }
-    // Shown and laid out before the run starts.
-    QTest::qWait(200);
-}
-
 // The real window's side, in a process of its own under a desktop session:
-// one run for each "run" line on its input ("run log": with the Log window
-// open), its figures as one line.
+// one run for each "run" line on its input, its figures as one line.
 int serveRuns(bool shareCpus) {
     Bench bench(shareCpus);
     if (!bench.isReady())
@@ -463,12 +478,14 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        if (line != "run" && line != "run log") {
+        const Beside beside = line == "run readings" ? Beside::Readings
+                              : line == "run log"    ? Beside::Log
+                                                     : Beside::Nothing;
+        if (line != "run" && beside == Beside::Nothing) {
             QCoreApplication::quit();
             return;
         }
-        bench.showLog(line == "run log");
-        const std::optional<Figures> figures = bench.measure();
+        const std::optional<Figures> figures = bench.measure(beside);
         std::printf("%s\n", figures ? qPrintable(figures->toLine()) : "incomplete");
         std::fflush(stdout);
     });
@@ -487,7 +504,7 @@ public:
     RealWindow &operator=(const RealWindow &) = delete;
     // False, with the reason, where the session cannot be made here.
     bool start(bool shareCpus, QString *reason);
-    std::optional<Figures> measure(bool withLog = false);
+    std::optional<Figures> measure(Beside beside = Beside::Nothing);
 
 private:
     QString readLine();
@@ -531,9 +548,51 @@ QString RealWindow::readLine() {
     return QString::fromUtf8(side.readLine()).trimmed();
 }
 
-std::optional<Figures> RealWindow::measure(bool withLog) {
-    side.write(withLog ? "run log\n" : "run\n");
+std::optional<Figures> RealWindow::measure(Beside beside) {
+    side.write(beside == Beside::Readings ? "run readings\n"
+               : beside == Beside::Log    ? "run log\n"
+                                          : "run\n");
     return Figures::fromLine(readLine());
+}
+
+// Each run with the window beside closed, then open, on each side.
+int compareBeside(Bench &offscreen, RealWindow *real, Beside window) {
+    double worst[2][2] = {{0, 0}, {0, 0}}; // [real][open]
+    for (int run = 1; run <= Runs; ++run) {
+        std::printf("run %d:", run);
+        for (const bool open : {false, true}) {
+            const std::optional<Figures> own = offscreen.measure(open ? window : Beside::Nothing);
+            if (!own) {
+                std::printf("\n");
+                std::fprintf(stderr, "the offscreen run did not complete\n");
+                return 1;
+            }
+            worst[0][open] = qMax(worst[0][open], own->ratio);
+            std::printf(" offscreen %s %.3f |", open ? "open" : "closed", own->ratio);
+            if (real) {
+                const std::optional<Figures> shown = real->measure(open ? window : Beside::Nothing);
+                if (!shown) {
+                    std::printf("\n");
+                    std::fprintf(stderr, "the real window's run did not complete\n");
+                    return 1;
+                }
+                worst[1][open] = qMax(worst[1][open], shown->ratio);
+                std::printf(" real %s %.3f |", open ? "open" : "closed", shown->ratio);
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("worst of %d offscreen: %s window closed %.3f, open %.3f (%+.3f)\n", Runs,
+                nameOf(window), worst[0][0], worst[0][1], worst[0][1] - worst[0][0]);
+    const int side = real ? 1 : 0;
+    if (real)
+        std::printf("worst of %d real window: %s window closed %.3f, open %.3f (%+.3f)\n", Runs,
+                    nameOf(window), worst[1][0], worst[1][1], worst[1][1] - worst[1][0]);
+    const bool met = worst[side][1] <= worst[side][0] + BesideMargin;
+    std::printf("%s with the %s window open: %+.3f above closed, target <= %+.3f  %s\n",
+                real ? "real window" : "offscreen", nameOf(window), worst[side][1] - worst[side][0],
+                BesideMargin, met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -545,7 +604,6 @@ int main(int argc, char *argv[]) {
     // Each line as it is made, in order with the other side's.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool shareCpus = app.arguments().contains(QStringLiteral("--shared-cpus"));
-    const bool withLog = app.arguments().contains(QStringLiteral("--log-window"));
     if (app.arguments().contains(QStringLiteral("--serve-runs")))
         return serveRuns(shareCpus);
 
@@ -571,9 +629,13 @@ int main(int argc, char *argv[]) {
     else
         std::printf("real window: not measured (%s); offscreen only\n", qPrintable(whyNot));
 
+    if (app.arguments().contains(QStringLiteral("--readings")))
+        return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Readings);
+    if (app.arguments().contains(QStringLiteral("--log-window")))
+        return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Log);
+
     double worst = 0;
     double worstReal = 0;
-    double worstLog = 0;
     for (int run = 1; run <= Runs; ++run) {
         const std::optional<Figures> own = offscreen.measure();
         if (!own)
@@ -594,29 +656,10 @@ int main(int argc, char *argv[]) {
                         window->ratio, window->floorRatio, window->ratio - window->floorRatio,
                         window->ratio - own->ratio);
         }
-        std::optional<Figures> logged;
-        if (withLog) {
-            if (withReal) {
-                logged = real.measure(true);
-            } else {
-                offscreen.showLog(true);
-                logged = offscreen.measure();
-                offscreen.showLog(false);
-            }
-            if (!logged) {
-                std::printf("\n");
-                std::fprintf(stderr, "the run with the Log window did not complete\n");
-                return 1;
-            }
-            worstLog = qMax(worstLog, logged->ratio);
-            std::printf(" | with the Log window %.3f", logged->ratio);
-        }
         std::printf("\n");
         own->print("offscreen");
         if (window)
             window->print("real window");
-        if (logged)
-            logged->print("log window");
     }
     bool met = worst <= Target;
     std::printf("worst of %d: offscreen %.3f, target <= %.3f\n", Runs, worst, Target);
@@ -624,14 +667,6 @@ int main(int argc, char *argv[]) {
         met = met && worstReal <= worst + RealMargin;
         std::printf("worst of %d: real window %.3f, %+.3f above offscreen, target <= %+.3f\n", Runs,
                     worstReal, worstReal - worst, RealMargin);
-    }
-    if (withLog) {
-        const double without = withReal ? worstReal : worst;
-        met = met && worstLog <= without + LogMargin;
-        std::printf("worst of %d: %s with the Log window open %.3f, %+.3f above it without, "
-                    "target <= %+.3f\n",
-                    Runs, withReal ? "real window" : "offscreen", worstLog, worstLog - without,
-                    LogMargin);
     }
     std::printf("%s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;

@@ -1,10 +1,9 @@
 #include "commandline.h"
 #include "link/trace.h"
+#include "window/privatesettings.h"
 #include "window/vexaeth.h"
 
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #ifdef Q_OS_WIN
 #include <QMessageBox>
@@ -66,16 +65,8 @@ int main(int argc, char *argv[]) {
     // debugger's output unless QT_FORCE_STDERR_LOGGING=1.
     if (options.trace)
         Trace::switchOn();
-    // Qt's own file dialog (the Log window's Save…) writes its last folder
-    // and history to a settings file of the user's when it closes. The
-    // program stores nothing, so that file goes to a folder that lives as
-    // long as the program. On Unix both formats are files; on Windows the
-    // native one is the registry, where a native file dialog keeps its own.
-    const QTemporaryDir qtState;
-    if (qtState.isValid()) {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qtState.path());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtState.path());
-    }
+    // Qt's file dialogs must not leave their history in the user's settings.
+    const PrivateSettings qtSettings;
     VexaEth window(options.instrumentPort, options.serviceRequestPort);
     if (options.address)
         window.setInstrumentAddress(*options.address);

@@ -1,8 +1,11 @@
 // Renders the window as an operator sees it in use, for the README:
 // connected to the simulator, with a reply in the Answer box and the status
-// byte of a service request shown. scripts/screenshot runs it offscreen.
+// byte of a service request shown. With a second picture, it then runs
+// Repeat 100 and renders the Readings window at the run's end.
+// scripts/screenshot runs it offscreen.
 
 #include "patience.h"
+#include "readings/readingswindow.h"
 #include "simulator.h"
 #include "windowfixture.h"
 
@@ -15,13 +18,43 @@ int fail(const QString &message) {
     QTextStream(stderr) << "vexa-windowshot: " << message << Qt::endl;
     return 1;
 }
+ReadingsWindow *readingsWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ReadingsWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// A Repeat 100 run with the Readings window open, as the operator opens it.
+int shootReadings(WindowFixture &fixture, const QString &picture) {
+    if (!fixture.activate())
+        return fail(QStringLiteral("the window did not become the active one"));
+    QTest::keyClick(fixture.edit("Senddata"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    ReadingsWindow *readings = readingsWindow();
+    if (!readings)
+        return fail(QStringLiteral("no Readings window"));
+    fixture.edit("RepeatCounter")->setText(QStringLiteral("100"));
+    fixture.click("SendTCPMultiple");
+    const ReadingsRun &run = fixture.window.readings();
+    if (!QTest::qWaitFor(
+            [&] {
+                return !run.isRunning() && run.unanswered() == 0 &&
+                       readings->statusText().startsWith(QStringLiteral("Run of 101 cycles"));
+            },
+            10 * Patience))
+        return fail(QStringLiteral("the run did not end"));
+    if (!readings->grab().save(picture, "PNG"))
+        return fail(QStringLiteral("cannot write ") + picture);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 2)
-        return fail(QStringLiteral("usage: vexa-windowshot PICTURE.png"));
+    if (arguments.size() != 2 && arguments.size() != 3)
+        return fail(QStringLiteral("usage: vexa-windowshot PICTURE.png [READINGS.png]"));
 
     Simulator simulator;
     if (!simulator.listen(QHostAddress::LocalHost, 0))
@@ -63,5 +96,7 @@ int main(int argc, char *argv[]) {
 
     if (!fixture.window.grab().save(arguments.at(1), "PNG"))
         return fail(QStringLiteral("cannot write ") + arguments.at(1));
+    if (arguments.size() == 3)
+        return shootReadings(fixture, arguments.at(2));
     return 0;
 }

@@ -13,6 +13,8 @@
 // - at most MaxWaiting lines wait for a reply (and as many for their send completion); past
 //   that, the oldest is forgotten, as it would be by an instrument that never answers it.
 // Time points are std::chrono::steady_clock's, as the caller gives them.
+// The interface is the one agreed for the readings and the exchange log; MaxLineBytes and
+// MaxWaiting are the only additions.
 
 #include <QByteArray>
 #include <QByteArrayView>

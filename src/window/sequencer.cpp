@@ -23,7 +23,7 @@ void VexaEth::startSequence() {
         return;
     }
     vars.RepeatsLeft = repeats;
-    runCycle = 1;
+    startRun();
     ui->ReceiveData->clear();
     vars.SendMode = Vexa::FirstQueryMode;
     focusKeeper.disable(ui->SendTCPMultiple);
@@ -70,6 +70,7 @@ void VexaEth::stepSequence() {
         } else {
             ResendTimer.stop();
             vars.SendMode = Vexa::SingleMode;
+            readingsRun.finish();
             ui->SendTCPMultiple->setEnabled(true);
         }
         ui->RepeatCounter->setText(QString::number(vars.RepeatsLeft));
@@ -85,6 +86,7 @@ void VexaEth::endSequence() {
     ResendTimer.stop();
     vars.SendMode = Vexa::SingleMode;
     stoppedRunSends = 0;
+    readingsRun.finish();
 }
 
 // The operator's stop ends the run as a lost connection would, but the
@@ -105,6 +107,8 @@ void VexaEth::stopSequence() {
 void VexaEth::explainSendMultiple() {
     const QStringList keys = {
         tr("Escape stops a run"),
+        tr("Ctrl+Shift+R shows the readings of the run"),
     };
     ui->SendTCPMultiple->setToolTip(keys.join(u'\n'));
+    ui->SendTCPMultiple->setAccessibleDescription(keys.join(u'\n'));
 }

@@ -12,6 +12,7 @@ void VexaEth::sendSingleCommand() {
     replyAnnouncer->commandSent();
     // A sequence that is ended here must not go on sending its first query.
     ResendTimer.stop();
+    readingsRun.finish();
     ui->ReceiveData->clear();
 
     const QString command = ui->Senddata->text();
@@ -45,13 +46,14 @@ void VexaEth::dispatchSendCompletion(qint64 /*bytesSent*/, qint64 bytesRemaining
         stepSequence();
 }
 
-// Replies are not matched to commands: whatever arrives is appended as it
-// comes, however the stream splits or joins the lines.
+// The Answer box does not match replies to commands: whatever arrives is
+// appended as it comes, however the stream splits or joins the lines. The
+// ledger matches them, for the readings (readings.cpp).
 void VexaEth::showReply() {
     const QByteArray arrival = vexa_eth_tcp.getData();
     ui->ReceiveData->appendReply(arrival);
     replyAnnouncer->repliesArrived(arrival.count('\n'));
-    // The ledger pairs each complete line with the line that asked for it.
-    exchangeLog.replies(ledger.arrived(arrival), QDateTime::currentMSecsSinceEpoch(),
-                        ReplyLedger::Clock::now());
+    const std::vector<ReplyLedger::Reply> replies = ledger.arrived(arrival);
+    exchangeLog.replies(replies, QDateTime::currentMSecsSinceEpoch(), ReplyLedger::Clock::now());
+    takeReadings(replies);
 }

@@ -2,6 +2,7 @@
 #include "accessibility/answerboxaccessible.h"
 #include "accessibility/lineeditaccessible.h"
 #include "link/lineframing.h"
+#include "readings/readingswindow.h"
 #include "ui_vexaeth.h"
 
 #include "log/logwindow.h"
@@ -71,6 +72,17 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     copyAnswerAction.setEnabled(!ui->ReceiveData->isEmpty());
     addAction(&copyAnswerAction);
     answerMenu.addAction(&copyAnswerAction);
+    // The Readings window, from the same menu and from anywhere in the window.
+    showReadingsAction.setText(tr("Show Readings"));
+    showReadingsAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    showReadingsAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&showReadingsAction);
+    answerMenu.addAction(&showReadingsAction);
+    // Made with the main window, though hidden: a screen reader then hears the many
+    // names of its controls at the program's start, not while it answers the key
+    // that shows it. Hidden, it follows no run.
+    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
+    readingsWindow->setWindowIcon(windowIcon());
 
     // The Log window, from the same menu and from anywhere in the window.
     showLogAction.setText(tr("Show Log"));
@@ -108,6 +120,8 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(&showLogAction, &QAction::triggered, this, &VexaEth::showLog);
+    connect(&showReadingsAction, &QAction::triggered, this, &VexaEth::showReadings);
+    connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
     replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
@@ -165,11 +179,15 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
 }
 
 // A copy started right after this one closes must find the service-request
-// port free, whatever the program's end may still wait for.
+// port free, whatever the program's end may still wait for. The Readings
+// window is a window of its own, not a child (it must not count among this
+// window's controls, nor show in its grab), so it is closed here too.
 void VexaEth::closeEvent(QCloseEvent *event) {
     QDialog::closeEvent(event);
-    if (event->isAccepted())
-        vexa_eth_udp.close();
+    if (!event->isAccepted())
+        return;
+    vexa_eth_udp.close();
+    readingsWindow->close();
 }
 
 bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
@@ -179,5 +197,7 @@ bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
     line.chop(1);
     ledger.handed(line, origin, ReplyLedger::Clock::now());
     exchangeLog.command(line, origin, QDateTime::currentMSecsSinceEpoch());
+    if (origin.kind == CommandOrigin::Kind::Query)
+        readingsRun.handed(origin.cycle, origin.query, text);
     return true;
 }

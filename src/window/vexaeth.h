@@ -7,6 +7,7 @@
 #include "link/udplink.h"
 #include "log/exchangelog.h"
 #include "protocol/protocol.h"
+#include "readings/readingsrun.h"
 #include "readings/replyledger.h"
 #include "timing/precisetimer.h"
 #include "window/commandhistory.h"
@@ -23,6 +24,7 @@
 
 class LogWindow;
 class QMessageBox;
+class ReadingsWindow;
 
 namespace Ui {
 class VexaEth;
@@ -31,7 +33,7 @@ class VexaEth;
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
 // file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
-// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, showlog.cpp.
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, showlog.cpp, readings.cpp.
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
@@ -62,6 +64,8 @@ public:
     void setInstrumentAddress(const QString &address);
 
     const PublicVars &publicvars() const { return vars; }
+    // The replies to the queries of the last Send Multiple, as numbers.
+    const ReadingsRun &readings() const { return readingsRun; }
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
@@ -123,7 +127,12 @@ private:
     // The Log window
     void showLog();
 
-    // Hands a line to the link, and tells the ledger and the log who sent it.
+    // Readings
+    void startRun();
+    void showReadings();
+    void takeReadings(const std::vector<ReplyLedger::Reply> &replies);
+
+    // Hands a line to the link, and tells the ledger, the readings and the log who sent it.
     bool sendLine(const QString &text, CommandOrigin origin);
 
     std::unique_ptr<Ui::VexaEth> ui;
@@ -160,10 +169,16 @@ private:
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
 
-    // Each reply matched to the line that asked for it.
+    // Each reply matched to the line that asked for it, and the run's replies
+    // to its queries kept as readings; the Readings window shows them.
     ReplyLedger ledger;
+    ReadingsRun readingsRun{this};
     // The cycle of the run now sending, from 1.
     int runCycle = 0;
+    // Query replies still due to the run before this one when it started.
+    std::size_t staleQueryReplies = 0;
+    QAction showReadingsAction{this};
+    std::unique_ptr<ReadingsWindow> readingsWindow;
     // Every command, reply and link event from the start; its window is made
     // when first shown, and goes before the log it reads.
     ExchangeLog exchangeLog{ExchangeLog::Capacity, this};

@@ -119,8 +119,9 @@ void TestCopyAnswer::copiesFromMenu() {
     QVERIFY(menu);
     const QList<QAction *> items = menu->actions();
     // Copy Answer first; the windows of their own follow it.
-    QCOMPARE(items.size(), 2);
-    QCOMPARE(items.at(1)->text(), QStringLiteral("Show Log"));
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(1)->text(), QStringLiteral("Show Readings"));
+    QCOMPARE(items.at(2)->text(), QStringLiteral("Show Log"));
     QAction *copy = items.front();
     QCOMPARE(copy->text(), QStringLiteral("Copy Answer"));
     QCOMPARE(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));

@@ -558,7 +558,8 @@ void TestSequencer::escapeWhileIdleKeepsWindow() {
     QVERIFY(rig.ui.window.isVisible());
     QVERIFY(rig.sendMultipleEnabled());
     QVERIFY(rig.peer.received().isEmpty());
-    QCOMPARE(rig.ui.button("SendTCPMultiple")->toolTip(), QStringLiteral("Escape stops a run"));
+    QVERIFY(
+        rig.ui.button("SendTCPMultiple")->toolTip().contains(QStringLiteral("Escape stops a run")));
 }
 
 QTEST_MAIN(TestSequencer)

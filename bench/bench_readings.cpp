@@ -1,0 +1,237 @@
+// What the readings cost in a long run: the real window, offscreen, with the
+// Readings window open, runs Repeat 32767 (32,768 cycles, 98,304 readings)
+// against the simulator over loopback. It takes about six minutes: the run
+// is paced by the window's resend timer. Prints each figure beside its
+// target; exits 1 if one is missed.
+//
+//   (a) a paint of the three charts at 1000 px wide: its median at the end,
+//       at most 5 ms and at most 1.5 times the median after 1,000 readings
+//   (b) while readings stream, each chart paints at most once a frame
+//   (c) resident memory grows by at most 96 bytes a reading
+//
+// The paints of (a) are timed by rendering each chart into an image, as its
+// paint event draws it, 25 times; the paint after 1,000 readings is timed in
+// the middle of the run, which holds the run for that long.
+//
+// usage: bench_readings [REPEATS]   (a shorter run for a try; the targets hold for 32767)
+
+#include "readings/readingsrun.h"
+#include "readings/readingswindow.h"
+#include "readings/stripchart.h"
+#include "residentmemory.h"
+#include "simulator.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int FullRepeats = 32767;
+constexpr int ChartWidth = 1000;
+constexpr int EarlyReadings = 1000;
+constexpr int PaintSamples = 25;
+constexpr double PaintTargetMs = 5.0;
+constexpr double PaintGrowthTarget = 1.5;
+constexpr double FrameMs = 1000.0 / 60;
+constexpr double BytesPerReadingTarget = 96.0;
+constexpr int Patience = 20 * 60 * 1000; // ms
+
+bool report(const char *figure, double value, const char *unit, const char *relation,
+            double target) {
+    const bool met = relation[0] == '<' ? value <= target : value >= target;
+    std::printf("  %-52s %10.2f %-8s target %s %.2f %s  %s\n", figure, value, unit, relation,
+                target, unit, met ? "met" : "MISSED");
+    return met;
+}
+
+double residentBytes() {
+    return ResidentMemory::current(QCoreApplication::applicationPid()) * 1024 * 1024;
+}
+
+ReadingsWindow *readingsWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ReadingsWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// Each paint event of the charts, stamped, while it counts.
+class PaintLog : public QObject {
+public:
+    bool counting = true;
+    QElapsedTimer clock;
+    std::vector<std::vector<qint64>> paints = std::vector<std::vector<qint64>>(3);
+    std::vector<QObject *> charts;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (counting && event->type() == QEvent::Paint) {
+            const auto at = std::find(charts.begin(), charts.end(), watched);
+            if (at != charts.end())
+                paints[std::size_t(at - charts.begin())].push_back(clock.nsecsElapsed());
+        }
+        return false;
+    }
+};
+
+// The median, in ms, of rendering the three charts once, into images made before the run:
+// made in its middle, they would stay in the allocator's heap and count as the run's memory.
+double paintMedianMs(const std::vector<StripChart *> &charts, std::vector<QImage> &images,
+                     PaintLog &log) {
+    log.counting = false;
+    std::vector<double> samples;
+    for (int sample = 0; sample < PaintSamples; ++sample) {
+        QElapsedTimer timer;
+        timer.start();
+        for (std::size_t i = 0; i < charts.size(); ++i)
+            charts[i]->render(&images[i]);
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    log.counting = true;
+    std::nth_element(samples.begin(), samples.begin() + PaintSamples / 2, samples.end());
+    return samples[PaintSamples / 2];
+}
+
+// A real event loop, as the program runs: QTest's waits sleep 10 ms between rounds of
+// events and would set the pace themselves.
+bool runTo(WindowFixture &ui, int repeats) {
+    const ReadingsRun &run = ui.window.readings();
+    QEventLoop loop;
+    bool done = false;
+    const auto check = [&] {
+        if (!run.isRunning() && run.unanswered() == 0) {
+            done = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(&run, &ReadingsRun::readingAdded, &loop, check);
+    QObject::connect(&run, &ReadingsRun::runningChanged, &loop, check);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    giveUp.start(Patience);
+    ui.edit("RepeatCounter")->setText(QString::number(repeats));
+    ui.click("SendTCPMultiple");
+    loop.exec();
+    return done && QTest::qWaitFor(
+                       [&] {
+                           return ui.button("SendTCPMultiple")->isEnabled();
+                       },
+                       Patience);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList arguments = QApplication::arguments();
+    const int repeats = arguments.size() > 1 ? arguments.at(1).toInt() : FullRepeats;
+
+    Simulator simulator;
+    if (!simulator.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(simulator.errorString()));
+        return 2;
+    }
+    WindowFixture ui(simulator.serverPort(), std::nullopt);
+    if (!ui.connectToLoopback() || !ui.activate()) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 2;
+    }
+    QTest::keyClick(ui.edit("Senddata"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    ReadingsWindow *readings = readingsWindow();
+    if (!readings || !QTest::qWaitForWindowExposed(readings))
+        return 2;
+    std::vector<StripChart *> charts;
+    for (int query = 1; query <= ReadingsRun::Queries; ++query)
+        charts.push_back(readings->findChild<StripChart *>(QStringLiteral("chart%1").arg(query)));
+    readings->resize(readings->width() + ChartWidth - charts.front()->width(), 760);
+    if (!QTest::qWaitFor(
+            [&] {
+                return charts.front()->width() == ChartWidth;
+            },
+            10000)) {
+        std::fprintf(stderr, "the charts did not become %d px wide\n", ChartWidth);
+        return 2;
+    }
+    // The main window active again, as after the operator's click on Send Multiple.
+    if (!ui.activate())
+        return 2;
+
+    std::vector<QImage> images;
+    for (const StripChart *chart : charts)
+        images.emplace_back(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    // A short run first, so that what any run allocates once is in place.
+    if (!runTo(ui, 100))
+        return 2;
+    PaintLog log;
+    // And the timed paints once, for what the paint engine keeps of them.
+    paintMedianMs(charts, images, log);
+    const double residentBefore = residentBytes();
+
+    log.charts.assign(charts.begin(), charts.end());
+    for (StripChart *chart : charts)
+        chart->installEventFilter(&log);
+    const ReadingsRun &run = ui.window.readings();
+    double earlyMs = -1;
+    QObject::connect(&run, &ReadingsRun::readingAdded, &log, [&] {
+        if (earlyMs < 0 && run.readings() >= EarlyReadings)
+            earlyMs = paintMedianMs(charts, images, log);
+    });
+    log.clock.start();
+    QElapsedTimer runClock;
+    runClock.start();
+    if (!runTo(ui, repeats)) {
+        std::fprintf(stderr, "the run did not end\n");
+        return 1;
+    }
+    const double runSeconds = double(runClock.elapsed()) / 1000;
+    const double streamEndNs = double(log.clock.nsecsElapsed());
+    const double residentAfter = residentBytes();
+    const double endMs = paintMedianMs(charts, images, log);
+
+    const std::size_t count = run.readings();
+    std::printf("Repeat %d: %d cycles, %zu readings in %.1f s, the Readings window open, "
+                "charts %d px wide\n",
+                repeats, run.cycles(), count, runSeconds, ChartWidth);
+    bool met = true;
+    std::printf("(a) paint of the three charts\n");
+    std::printf("  after %d readings: median %.3f ms\n", EarlyReadings, earlyMs);
+    met &= report("median at the end", endMs, "ms", "<=", PaintTargetMs);
+    met &=
+        report("at the end / after 1,000 readings", endMs / earlyMs, "x", "<=", PaintGrowthTarget);
+
+    std::printf("(b) repaints while readings stream\n");
+    double shortestMs = 1e9;
+    std::size_t paints = 0;
+    for (const std::vector<qint64> &stamps : log.paints) {
+        paints += stamps.size();
+        for (std::size_t i = 1; i < stamps.size(); ++i)
+            shortestMs = std::min(shortestMs, double(stamps[i] - stamps[i - 1]) / 1e6);
+    }
+    const double perSecond = double(paints) / 3 / (streamEndNs / 1e9);
+    std::printf("  %zu paints of the three charts, %.1f a second each\n", paints, perSecond);
+    met &= report("paints of a chart a second", perSecond, "/s", "<=", 1000.0 / FrameMs);
+    met &= report("shortest time between two paints of a chart", shortestMs, "ms", ">=", FrameMs);
+
+    std::printf("(c) memory\n");
+    const double perReading = (residentAfter - residentBefore) / double(count);
+    std::printf("  resident %.1f MiB before the run, %.1f MiB after it\n",
+                residentBefore / (1024 * 1024), residentAfter / (1024 * 1024));
+    if (ResidentMemory::isMeaningful)
+        met &= report("growth a reading", perReading, "bytes", "<=", BytesPerReadingTarget);
+    else
+        std::printf("  growth a reading %.1f bytes%s\n", perReading, ResidentMemory::unchecked());
+    return met ? 0 : 1;
+}

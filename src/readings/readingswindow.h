@@ -1,0 +1,77 @@
+#pragma once
+
+// "VexaEth readings": the run's statistics, a strip chart per query on one time axis, and
+// the readings copied or saved on request. A window of its own, opened from the main window;
+// closing it only hides it.
+//
+// It follows the run at most every RefreshInterval, so that a fast run pays for one repaint
+// a frame however many readings it brings; and, while a run goes, when the reply to a cycle's
+// last query comes. That reply arrives just after the main window has restarted its resend
+// timer, so the work falls into the timer's wait, which costs the run nothing as long as it
+// ends before the next tick. Readings that bring no such reply are caught up after
+// CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
+
+#include "readings/statisticsmodel.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class ReadingsRun;
+class StripChart;
+
+class ReadingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int RefreshInterval = 40;  // ms
+    static constexpr int CatchUpInterval = 100; // ms
+
+    explicit ReadingsWindow(const ReadingsRun *observed, QWidget *parent = nullptr);
+
+    // What Save Readings... does once its dialog has given a file name.
+    bool saveTo(const QString &path);
+    QString statusText() const { return status.text(); }
+
+signals:
+    // The Stop run button: the run should send no more cycles.
+    void stopRunRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void takeReading(int query);
+    void scheduleRefresh();
+    void refresh();
+    void restart();
+    void showRunning(bool running);
+    void copyReadings();
+    void saveReadings();
+
+    const ReadingsRun *run = nullptr;
+    StatisticsModel model;
+    QTableView table;
+    std::array<StripChart *, 3> charts{};
+    QLabel status;
+    QPushButton copyButton;
+    QPushButton saveButton;
+    QPushButton stopButton;
+    QAction copyAction{this};
+    QAction saveAction{this};
+    QTimer refreshTimer{this};
+    QElapsedTimer sinceRefresh;
+    // The run's changes() when last shown: a view told of no change has nothing to redo.
+    quint64 shownChanges = 0;
+    enum class Fit : quint8 { None, Running, Ended };
+    Fit columnsFitted = Fit::None;
+    // How the last save went, until the next save or run.
+    QString saveNote;
+    QString saveFolder;
+};

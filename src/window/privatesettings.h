@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+// Qt's own file dialog (Save Readings…, the Log window's Save…) writes its
+// last folder and history to the user's "QtProject" settings, which every Qt
+// program shares, when it closes. The program stores nothing, so while one
+// of these lives, Qt's user settings go to a folder of its own that goes
+// with it. On Unix both formats are files; on Windows the native one is the
+// registry, where a native file dialog keeps its own.
+class PrivateSettings {
+public:
+    PrivateSettings();
+    PrivateSettings(const PrivateSettings &) = delete;
+    PrivateSettings &operator=(const PrivateSettings &) = delete;
+
+private:
+    QTemporaryDir folder;
+};
