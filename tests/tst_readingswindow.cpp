@@ -586,6 +586,9 @@ void TestReadingsWindow::stopRunButton() {
     QTRY_VERIFY(stop->isEnabled());
     stop->click();
     QCOMPARE(requested.count(), 1);
+    // The window's own stop: the run ends at once, and the Repeat box keeps the cycles left.
+    QCOMPARE(rig.ui.window.publicvars().SendMode, Vexa::SingleMode);
+    QVERIFY(rig.ui.edit("RepeatCounter")->text().toInt() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.runDone(), 30 * Patience);
     QVERIFY(!stop->isEnabled());
 }
