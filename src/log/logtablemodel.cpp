@@ -120,8 +120,16 @@ void LogTableModel::refilter() {
     endResetModel();
 }
 
+void LogTableModel::setPaused(bool pause) {
+    paused = pause;
+    if (paused)
+        batch.stop();
+    else
+        update();
+}
+
 void LogTableModel::scheduleUpdate() {
-    if (!batch.isActive())
+    if (!paused && !batch.isActive())
         batch.start();
 }
 

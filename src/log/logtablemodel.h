@@ -39,6 +39,9 @@ public:
 
     // Takes in what the log gained and lost since; the batch timer calls it.
     void update();
+    // While paused (its view is hidden) it takes in nothing, and costs the
+    // log's stream nothing; resumed, it catches up at once.
+    void setPaused(bool paused);
 
 private:
     bool accepts(const LogRow &row) const;
@@ -53,5 +56,6 @@ private:
     quint64 seen = 0;
     QString contained;
     quint8 hiddenKinds = 0;
+    bool paused = false;
     QTimer batch{this};
 };

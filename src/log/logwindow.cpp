@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +47,8 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     , tableModel(exchangeLog) {
     setWindowTitle(tr("VexaEth log"));
     resize(900, 480);
+    // Hidden until shown: the log records, the table waits.
+    tableModel.setPaused(true);
 
     filter.setPlaceholderText(tr("Filter"));
     filter.setAccessibleName(tr("Filter"));
@@ -175,6 +179,16 @@ bool LogWindow::saveTo(const QString &fileName) {
     }
     status.setText(tr("Saved %1 rows to %2").arg(tableModel.rowCount()).arg(fileName));
     return true;
+}
+
+void LogWindow::showEvent(QShowEvent *event) {
+    tableModel.setPaused(false);
+    QWidget::showEvent(event);
+}
+
+void LogWindow::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    tableModel.setPaused(true);
 }
 
 void LogWindow::copyRows() {

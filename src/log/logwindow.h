@@ -38,6 +38,10 @@ public:
     LogTableModel *model() { return &tableModel; }
     QTableView *view() { return &table; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void copyRows();
     void chooseFile();

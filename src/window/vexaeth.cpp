@@ -78,11 +78,14 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     showReadingsAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&showReadingsAction);
     answerMenu.addAction(&showReadingsAction);
-    // Made with the main window, though hidden: a screen reader then hears the many
-    // names of its controls at the program's start, not while it answers the key
-    // that shows it. Hidden, it follows no run.
+    // Made with the main window, though hidden, as the Log window is: a screen
+    // reader then hears the many names of their controls at the program's
+    // start, not while it answers the key that shows one. Hidden, neither
+    // follows the stream.
     readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
     readingsWindow->setWindowIcon(windowIcon());
+    logWindow = std::make_unique<LogWindow>(&exchangeLog);
+    logWindow->setWindowIcon(windowIcon());
 
     // The Log window, from the same menu and from anywhere in the window.
     showLogAction.setText(tr("Show Log"));
@@ -120,6 +123,8 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(&showLogAction, &QAction::triggered, this, &VexaEth::showLog);
+    // A close of the main window, by its title bar or the desktop, ends it as a dialog.
+    connect(this, &QDialog::finished, logWindow.get(), &QWidget::close);
     connect(&showReadingsAction, &QAction::triggered, this, &VexaEth::showReadings);
     connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);

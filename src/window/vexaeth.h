@@ -179,8 +179,8 @@ private:
     std::size_t staleQueryReplies = 0;
     QAction showReadingsAction{this};
     std::unique_ptr<ReadingsWindow> readingsWindow;
-    // Every command, reply and link event from the start; its window is made
-    // when first shown, and goes before the log it reads.
+    // Every command, reply and link event from the start; its window goes
+    // before the log it reads.
     ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
     QAction showLogAction{this};
     std::unique_ptr<LogWindow> logWindow;

@@ -151,10 +151,11 @@ QStringList TestLogWindow::logRows() {
 }
 
 void TestLogWindow::opensFromMenu() {
-    QCOMPARE(logWindow(), nullptr);
+    QVERIFY(logWindow() && !logWindow()->isVisible());
     QMenu *menu = openAnswerMenu();
     QVERIFY(menu);
-    QAction *show = menu->actions().value(1);
+    // After Copy Answer and Show Readings.
+    QAction *show = menu->actions().value(2);
     QVERIFY(show);
     QCOMPARE(show->text(), QStringLiteral("Show Log"));
     QCOMPARE(show->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
@@ -171,7 +172,7 @@ void TestLogWindow::opensFromMenu() {
     QVERIFY(!first->isVisible());
     menu = openAnswerMenu();
     QVERIFY(menu);
-    menu->actions().value(1)->trigger();
+    menu->actions().value(2)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(logWindow()->isVisible(), Patience);
     QCOMPARE(logWindow(), first);
     QCOMPARE(logWindows().size(), 1);
@@ -217,7 +218,7 @@ void TestLogWindow::recordsWhileClosed() {
     QTRY_COMPARE_WITH_TIMEOUT(peer->lines(), QList<QByteArray>{"*idn?"}, Patience);
     peer->send("MORVANE,VEXA-ETH,0,1.0\n");
     QTRY_VERIFY_WITH_TIMEOUT(!fixture->answer()->isEmpty(), Patience);
-    QCOMPARE(logWindow(), nullptr);
+    QVERIFY(logWindow() && !logWindow()->isVisible());
     QVERIFY(openLog());
     const QStringList rows = logRows();
     QCOMPARE(rows.size(), 5);

@@ -15,8 +15,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -526,13 +528,12 @@ void TestReadingsWindow::saveDialogStoresNothing() {
     QFile::remove(path);
     QByteArray contents;
     if (settingsBefore) {
-        {
-            QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
-            other.setValue(QStringLiteral("Other/key"), 42);
-        }
+        // Another program's, written as a file: Qt's settings may point elsewhere by now.
+        contents = QByteArrayLiteral("[Other]\nkey=42\n");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        contents = file.readAll();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
     }
 
     const PrivateSettings kept;
@@ -585,6 +586,9 @@ void TestReadingsWindow::stopRunButton() {
     QTRY_VERIFY(stop->isEnabled());
     stop->click();
     QCOMPARE(requested.count(), 1);
+    // The window's own stop: the run ends at once, and the Repeat box keeps the cycles left.
+    QCOMPARE(rig.ui.window.publicvars().SendMode, Vexa::SingleMode);
+    QVERIFY(rig.ui.edit("RepeatCounter")->text().toInt() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.runDone(), 30 * Patience);
     QVERIFY(!stop->isEnabled());
 }
