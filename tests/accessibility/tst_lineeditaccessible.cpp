@@ -1,6 +1,7 @@
 // The window's line edits as a screen reader reads them
 // (LineEditAccessible), beside Qt's own interface for a QLineEdit.
 
+#include "accessibility/lineeditaccessible.h"
 #include "announcements.h"
 #include "patience.h"
 #include "scriptedpeer.h"
@@ -27,6 +28,7 @@ private slots:
     void lineEditsAnswerAsQtsOwn();
     void lineEditsFindItemsAtTheirEnds_data();
     void lineEditsFindItemsAtTheirEnds();
+    void servesOnlyTheWindowItIsGiven();
 
 private:
     QAccessibleInterface *accessible(const char *name) const;
@@ -280,6 +282,20 @@ void TestLineEditAccessible::lineEditsFindItemsAtTheirEnds() {
             QCOMPARE(found, text->text(start, end));
         }
     }
+}
+
+// The factory is told the window's class: a line edit of any other window
+// (a dialog's, another program part's) keeps Qt's own interface.
+void TestLineEditAccessible::servesOnlyTheWindowItIsGiven() {
+    QAccessibleInterface *ours = accessible("Senddata");
+    QVERIFY(dynamic_cast<LineEditAccessible *>(ours));
+
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    QAccessibleInterface *qts = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(qts);
+    QVERIFY(!dynamic_cast<LineEditAccessible *>(qts));
+    QCOMPARE(qts->role(), QAccessible::EditableText);
 }
 
 QTEST_MAIN(TestLineEditAccessible)
