@@ -175,9 +175,13 @@ QByteArray TestHostileClients::ask(QTcpSocket &client, const QByteArray &lines, 
     return replies;
 }
 
+// The reply can come before the simulator's log line of the session does:
+// until that is read, the next case would count this client as one of its own.
 void TestHostileClients::roundTrip() {
+    const int seen = opened + refused;
     const auto client = connectClient();
     QCOMPARE(ask(*client, "*idn?\n"), QByteArray(Identity));
+    QVERIFY(waitForTakeUp(seen + 1));
 }
 
 bool TestHostileClients::stream(QTcpSocket &client, const QByteArray &chunk, qint64 total) {
