@@ -6,8 +6,9 @@
 // last folder and history to the user's "QtProject" settings, which every Qt
 // program shares, when it closes. The program stores nothing, so while one
 // of these lives, Qt's user settings go to a folder of its own that goes
-// with it. On Unix both formats are files; on Windows the native one is the
-// registry, where a native file dialog keeps its own.
+// with it. The settings Qt makes without naming a format become files in
+// that folder too, so that on Windows they leave the registry alone (macOS:
+// its preferences) as they leave ~/.config alone on Linux.
 class PrivateSettings {
 public:
     PrivateSettings();

@@ -521,10 +521,13 @@ void TestReadingsWindow::saveDialogStoresNothing() {
     QFETCH(const bool, settingsBefore);
     // The shared file, as Qt names it before any PrivateSettings moved the settings away.
     static const QString path =
-        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QtProject"))
+            .fileName();
+#ifndef Q_OS_WIN
     QVERIFY2(
         path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
         qPrintable(path));
+#endif
     QFile::remove(path);
     QByteArray contents;
     if (settingsBefore) {
@@ -558,6 +561,12 @@ void TestReadingsWindow::saveDialogStoresNothing() {
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
 
+#ifdef Q_OS_WIN
+    // Nor in the registry, where Qt's settings go unless a format is named.
+    QVERIFY(!QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"))
+                 .childGroups()
+                 .contains(QStringLiteral("FileDialog")));
+#endif
     if (settingsBefore) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
