@@ -9,12 +9,17 @@
 //   (b) while readings stream, each chart paints at most once a frame
 //   (c) resident memory grows by at most 96 bytes a reading
 //
+// The exchange log keeps the newest 100,000 rows of every run, readings or
+// not, so it is filled first with commands that ask for nothing: its bounded
+// memory is then in place, and what the run adds is the readings'.
+//
 // The paints of (a) are timed by rendering each chart into an image, as its
 // paint event draws it, 25 times; the paint after 1,000 readings is timed in
 // the middle of the run, which holds the run for that long.
 //
 // usage: bench_readings [REPEATS]   (a shorter run for a try; the targets hold for 32767)
 
+#include "log/exchangelog.h"
 #include "readings/readingsrun.h"
 #include "readings/readingswindow.h"
 #include "readings/stripchart.h"
@@ -26,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +135,22 @@ bool runTo(WindowFixture &ui, int repeats) {
                        Patience);
 }
 
+// One Send single of a command without a reply for each row the exchange log holds.
+bool fillExchangeLog(WindowFixture &ui) {
+    ui.edit("Senddata")->setText(QStringLiteral("*cls"));
+    QPushButton *send = ui.button("SendTCPSingle");
+    for (std::size_t row = 0; row < ExchangeLog::Capacity; ++row) {
+        send->click();
+        if (!QTest::qWaitFor(
+                [send] {
+                    return send->isEnabled();
+                },
+                Patience))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -173,7 +195,7 @@ int main(int argc, char *argv[]) {
     for (const StripChart *chart : charts)
         images.emplace_back(chart->size(), QImage::Format_ARGB32_Premultiplied);
     // A short run first, so that what any run allocates once is in place.
-    if (!runTo(ui, 100))
+    if (!runTo(ui, 100) || !fillExchangeLog(ui))
         return 2;
     PaintLog log;
     // And the timed paints once, for what the paint engine keeps of them.

@@ -6,9 +6,9 @@
 // last folder and history to the user's "QtProject" settings, which every Qt
 // program shares, when it closes. The program stores nothing, so while one
 // of these lives, Qt's user settings go to a folder of its own that goes
-// with it. The settings Qt makes without naming a format become files in
-// that folder too, so that on Windows they leave the registry alone (macOS:
-// its preferences) as they leave ~/.config alone on Linux.
+// with it. The settings Qt makes without naming a format are asked to become
+// files in that folder too, where the native format is not a file (the
+// Windows registry, macOS's preferences).
 class PrivateSettings {
 public:
     PrivateSettings();

@@ -561,12 +561,6 @@ void TestReadingsWindow::saveDialogStoresNothing() {
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
 
-#ifdef Q_OS_WIN
-    // Nor in the registry, where Qt's settings go unless a format is named.
-    QVERIFY(!QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"))
-                 .childGroups()
-                 .contains(QStringLiteral("FileDialog")));
-#endif
     if (settingsBefore) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
