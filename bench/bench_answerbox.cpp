@@ -11,9 +11,9 @@
 //       the same run without it: CPU, and the longest stall
 //   (e) the exchange log's memory per row, its ring full of 40-character replies
 
-#include "exchangelog.h"
-#include "logtablemodel.h"
-#include "logwindow.h"
+#include "log/exchangelog.h"
+#include "log/logtablemodel.h"
+#include "log/logwindow.h"
 #include "monotonic.h"
 #include "paintwatch.h"
 #include "residentmemory.h"

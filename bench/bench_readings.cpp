@@ -19,12 +19,12 @@
 //
 // usage: bench_readings [REPEATS]   (a shorter run for a try; the targets hold for 32767)
 
-#include "exchangelog.h"
-#include "readingsrun.h"
-#include "readingswindow.h"
+#include "log/exchangelog.h"
+#include "readings/readingsrun.h"
+#include "readings/readingswindow.h"
+#include "readings/stripchart.h"
 #include "residentmemory.h"
 #include "simulator.h"
-#include "stripchart.h"
 #include "windowfixture.h"
 
 #include <QApplication>

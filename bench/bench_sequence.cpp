@@ -32,8 +32,8 @@
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
 
-#include "logwindow.h"
-#include "readingswindow.h"
+#include "log/logwindow.h"
+#include "readings/readingswindow.h"
 #include "simulator.h"
 #include "wakelog.h"
 #include "windowfixture.h"
@@ -428,7 +428,8 @@ Bench::Bench(bool shareCpus) {
     });
     QObject::connect(link, &TcpLink::sendProgress, &stamping,
                      [this, resendTimer](qint64 /*sent*/, qint64 remaining) {
-                         if (remaining == 0 && ui->sendMode() == 1 && resendTimer->isActive()) {
+                         if (remaining == 0 && ui->sendMode() == Vexa::FirstQueryMode &&
+                             resendTimer->isActive()) {
                              pacing.restart();
                              wakes.restart();
                          }

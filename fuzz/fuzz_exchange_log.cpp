@@ -7,8 +7,8 @@
 // Input: one byte for the ring's size, one for the filter, then operations:
 // a tag byte, a length byte and that many bytes of payload.
 
-#include "exchangelog.h"
-#include "logtablemodel.h"
+#include "log/exchangelog.h"
+#include "log/logtablemodel.h"
 #include "property.h"
 
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 // (LF-separated) up to the first NUL, then the reply bytes.
 
 #include "property.h"
-#include "readingseries.h"
-#include "replyledger.h"
-#include "replynumber.h"
+#include "readings/readingseries.h"
+#include "readings/replyledger.h"
+#include "readings/replynumber.h"
 
 #include <QList>
 

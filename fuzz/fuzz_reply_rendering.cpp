@@ -7,9 +7,9 @@
 // Input: one byte that shapes the split into arrivals, one that may fill the
 // box close to where it trims itself, then the reply bytes.
 
-#include "answerbox.h"
-#include "lineframing.h"
+#include "link/lineframing.h"
 #include "property.h"
+#include "widgets/answerbox.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 // Any datagram may reach the service-request port: only one whose first byte
 // is 1 is a request, and its status byte is its last byte.
 
+#include "link/statusbyte.h"
 #include "property.h"
-#include "statusbyte.h"
 
 #include <QByteArray>
 

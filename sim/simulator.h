@@ -4,7 +4,7 @@
 // service requests. Each connection gets an instrument of its own, so
 // clients never see each other's status or errors.
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "commandline.h"
-#include "privatesettings.h"
-#include "trace.h"
-#include "vexaeth.h"
+#include "link/trace.h"
+#include "window/privatesettings.h"
+#include "window/vexaeth.h"
 
 #include <QApplication>
 #include <QTextStream>

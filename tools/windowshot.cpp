@@ -5,7 +5,7 @@
 // scripts/screenshot runs it offscreen.
 
 #include "patience.h"
-#include "readingswindow.h"
+#include "readings/readingswindow.h"
 #include "simulator.h"
 #include "windowfixture.h"
 

@@ -1,4 +1,4 @@
-#include "controlnames.h"
+#include "link/controlnames.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "deadlinkdetection.h"
+#include "link/deadlinkdetection.h"
 
 // Qt switches keep-alive on (KeepAliveOption) but sets none of its timing,
 // and has no bound on unacknowledged data at all, so both are set here with

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linktiming.h"
+#include "link/linktiming.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "lineframing.h"
+#include "link/lineframing.h"
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 namespace Vexa {
 

@@ -1,4 +1,4 @@
-#include "linkevent.h"
+#include "link/linkevent.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "namelookup.h"
+#include "link/namelookup.h"
 
 #include <QMetaObject>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "statusbyte.h"
+#include "link/statusbyte.h"
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 #include <QCoreApplication>
 #include <QStringList>

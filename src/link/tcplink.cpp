@@ -1,6 +1,6 @@
-#include "tcplink.h"
-#include "deadlinkdetection.h"
-#include "trace.h"
+#include "link/tcplink.h"
+#include "link/deadlinkdetection.h"
+#include "link/trace.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>

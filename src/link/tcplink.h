@@ -1,9 +1,9 @@
 #pragma once
 
-#include "linkevent.h"
-#include "linktiming.h"
-#include "namelookup.h"
-#include "protocol.h"
+#include "link/linkevent.h"
+#include "link/linktiming.h"
+#include "link/namelookup.h"
+#include "protocol/protocol.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -44,11 +44,10 @@ public:
                      QObject *parent = nullptr);
     ~TcpLink() override;
 
-    QString remoteHost() const { return host; }
     void setRemoteHost(const QString &hostName) { host = hostName; }
-    quint16 remotePort() const { return port; }
 
-    // Starts connecting to remoteHost(); success comes as connected().
+    // Starts connecting to the host set last, on the port given at
+    // construction; success comes as connected().
     // An attempt under way, or a connection, is dropped first.
     void connectToRemoteHost();
 

@@ -1,8 +1,8 @@
-#include "trace.h"
+#include "link/trace.h"
 
-#include "controlnames.h"
-#include "protocol.h"
-#include "statusbyte.h"
+#include "link/controlnames.h"
+#include "link/statusbyte.h"
+#include "protocol/protocol.h"
 
 #include <QByteArray>
 #include <QDateTime>

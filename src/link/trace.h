@@ -20,7 +20,7 @@
 //
 // The lines are one reader of the links' event stream (linkevent.h).
 
-#include "linkevent.h"
+#include "link/linkevent.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "udplink.h"
-#include "trace.h"
+#include "link/udplink.h"
+#include "link/trace.h"
 
 #include <QNetworkDatagram>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linkevent.h"
-#include "protocol.h"
+#include "link/linkevent.h"
+#include "protocol/protocol.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "exchangelog.h"
+#include "log/exchangelog.h"
 
-#include "controlnames.h"
-#include "statusbyte.h"
+#include "link/controlnames.h"
+#include "link/statusbyte.h"
 
 #include <QDateTime>
 

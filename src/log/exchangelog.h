@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linkevent.h"
-#include "replyledger.h"
+#include "link/linkevent.h"
+#include "readings/replyledger.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "logtablemodel.h"
+#include "log/logtablemodel.h"
 
 LogTableModel::LogTableModel(const ExchangeLog *exchangeLog, QObject *parent)
     : QAbstractTableModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchangelog.h"
+#include "log/exchangelog.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>

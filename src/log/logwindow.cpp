@@ -1,4 +1,4 @@
-#include "logwindow.h"
+#include "log/logwindow.h"
 
 #include <QClipboard>
 #include <QFileDialog>

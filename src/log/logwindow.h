@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchangelog.h"
-#include "logtablemodel.h"
+#include "log/exchangelog.h"
+#include "log/logtablemodel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "rangeextremes.h"
+#include "readings/rangeextremes.h"
 
 #include <algorithm>
 #include <cmath>

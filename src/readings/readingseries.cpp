@@ -1,6 +1,6 @@
-#include "readingseries.h"
+#include "readings/readingseries.h"
 
-#include "replyledger.h"
+#include "readings/replyledger.h"
 
 #include <QtNumeric>
 

@@ -7,9 +7,9 @@
 // About 50 bytes a reading: a record of 32, the number's text in a shared pool, and the
 // chart's min-max index. Deques, so that a long run never copies itself to grow.
 
-#include "rangeextremes.h"
-#include "replynumber.h"
-#include "runningstatistics.h"
+#include "readings/rangeextremes.h"
+#include "readings/replynumber.h"
+#include "readings/runningstatistics.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "readingsrun.h"
+#include "readings/readingsrun.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // The readings of one measurement run: a series per query box, from the Send Multiple that
 // started the run until the next one. Held in memory only; the operator may save them.
 
-#include "readingseries.h"
+#include "readings/readingseries.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "readingstext.h"
+#include "readings/readingstext.h"
 
-#include "readingsrun.h"
+#include "readings/readingsrun.h"
 
 #include <QCoreApplication>
 

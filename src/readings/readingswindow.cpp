@@ -1,8 +1,8 @@
-#include "readingswindow.h"
+#include "readings/readingswindow.h"
 
-#include "readingsrun.h"
-#include "readingstext.h"
-#include "stripchart.h"
+#include "readings/readingsrun.h"
+#include "readings/readingstext.h"
+#include "readings/stripchart.h"
 
 #include <QClipboard>
 #include <QDir>

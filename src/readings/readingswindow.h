@@ -11,7 +11,7 @@
 // ends before the next tick. Readings that bring no such reply are caught up after
 // CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
-#include "statisticsmodel.h"
+#include "readings/statisticsmodel.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "replyledger.h"
+#include "readings/replyledger.h"
 
 #include <algorithm>
 #include <utility>

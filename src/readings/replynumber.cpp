@@ -1,4 +1,4 @@
-#include "replynumber.h"
+#include "readings/replynumber.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "runningstatistics.h"
+#include "readings/runningstatistics.h"
 
 #include <cmath>
 

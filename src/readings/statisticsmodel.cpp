@@ -1,6 +1,6 @@
-#include "statisticsmodel.h"
+#include "readings/statisticsmodel.h"
 
-#include "readingsrun.h"
+#include "readings/readingsrun.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "stripchart.h"
+#include "readings/stripchart.h"
 
-#include "readingseries.h"
+#include "readings/readingseries.h"
 
 #include <QLocale>
 #include <QMouseEvent>

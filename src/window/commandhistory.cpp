@@ -1,4 +1,4 @@
-#include "commandhistory.h"
+#include "window/commandhistory.h"
 
 void CommandHistory::add(const QString &line) {
     if (!line.isEmpty() && (lines.isEmpty() || lines.constLast() != line)) {

@@ -3,7 +3,7 @@
 // the readings), to insert into the box.
 
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/vexaeth.h"
 
 #include <QtGlobal>
 

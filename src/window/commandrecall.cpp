@@ -3,7 +3,7 @@
 // not sent goes with it.
 
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/vexaeth.h"
 
 void VexaEth::recallOlderCommand() {
     if (const auto line = sentCommands.older(ui->Senddata->text()))

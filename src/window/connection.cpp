@@ -7,9 +7,9 @@
 // Screen readers are also told each change at once, wherever the focus is,
 // and a failure or a loss shows for a while as a balloon at the label.
 
-#include "balloon.h"
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/balloon.h"
+#include "window/vexaeth.h"
 
 #include <QDebug>
 

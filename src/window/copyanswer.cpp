@@ -2,7 +2,7 @@
 // as screen readers get it, "<LF>" marks included.
 
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/vexaeth.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "window/notice.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "privatesettings.h"
+#include "window/privatesettings.h"
 
 #include <QSettings>
 

@@ -3,8 +3,8 @@
 // request in the Readings window. Send single, Force SRQ and Clear Error
 // replies are paired too, but never become readings.
 
-#include "readingswindow.h"
-#include "vexaeth.h"
+#include "readings/readingswindow.h"
+#include "window/vexaeth.h"
 
 void VexaEth::startRun() {
     runCycle = 1;

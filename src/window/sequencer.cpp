@@ -3,9 +3,9 @@
 // each cycle waits for a tick of the resend timer; each later step follows
 // the completion of the previous send.
 
-#include "balloon.h"
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/balloon.h"
+#include "window/vexaeth.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // Service requests from the instrument, Force SRQ and Clear Error.
 
-#include "notice.h"
-#include "statusbyte.h"
+#include "link/statusbyte.h"
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/notice.h"
+#include "window/vexaeth.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>

@@ -2,8 +2,8 @@
 // so that it is none of the main window's controls; it closes when the main
 // window does.
 
-#include "logwindow.h"
-#include "vexaeth.h"
+#include "log/logwindow.h"
+#include "window/vexaeth.h"
 
 void VexaEth::showLog() {
     logWindow->show();

@@ -1,9 +1,9 @@
 // Send single, the Answer box, and what a finished send means.
 
-#include "lineframing.h"
-#include "notice.h"
+#include "link/lineframing.h"
 #include "ui_vexaeth.h"
-#include "vexaeth.h"
+#include "window/notice.h"
+#include "window/vexaeth.h"
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
-#include "vexaeth.h"
-#include "answerboxaccessible.h"
-#include "lineeditaccessible.h"
-#include "lineframing.h"
-#include "readingswindow.h"
+#include "window/vexaeth.h"
+#include "accessibility/answerboxaccessible.h"
+#include "accessibility/lineeditaccessible.h"
+#include "link/lineframing.h"
+#include "readings/readingswindow.h"
 #include "ui_vexaeth.h"
 
-#include "logwindow.h"
+#include "log/logwindow.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -24,7 +24,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // Before the boxes are made: Qt keeps the first interface it makes for
     // a widget, and setupUi makes one when it names a box.
     AnswerBoxAccessible::installFactory();
-    LineEditAccessible::installFactory();
+    LineEditAccessible::installFactory(staticMetaObject);
     ui->setupUi(this);
 #ifdef Q_OS_WIN
     // The form was drawn in "MS Sans Serif", which Windows maps to its

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "announcer.h"
-#include "commandhistory.h"
-#include "exchangelog.h"
-#include "focuskeeper.h"
-#include "precisetimer.h"
-#include "protocol.h"
-#include "publicvars.h"
-#include "readingsrun.h"
-#include "replyannouncer.h"
-#include "replyledger.h"
-#include "tcplink.h"
-#include "udplink.h"
+#include "accessibility/announcer.h"
+#include "accessibility/focuskeeper.h"
+#include "accessibility/replyannouncer.h"
+#include "link/tcplink.h"
+#include "link/udplink.h"
+#include "log/exchangelog.h"
+#include "protocol/protocol.h"
+#include "readings/readingsrun.h"
+#include "readings/replyledger.h"
+#include "timing/precisetimer.h"
+#include "window/commandhistory.h"
+#include "window/publicvars.h"
 
 #include <QAction>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // the measure; at the ends, where Qt 6.4's loops forever, the table says
 // what is found.
 
-#include "textitems.h"
+#include "accessibility/textitems.h"
 
 #include <QAccessibleTextInterface>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linktiming.h"
+#include "link/linktiming.h"
 
 // The link's limits scaled down for tests: quick, and in whole seconds
 // where the system counts so. A dead link is closed 4 s after its last sign

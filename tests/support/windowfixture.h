@@ -1,8 +1,8 @@
 #pragma once
 
-#include "answerbox.h"
 #include "notices.h"
-#include "vexaeth.h"
+#include "widgets/answerbox.h"
+#include "window/vexaeth.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // CommandHistory on its own: what it keeps of the lines sent, and the walk
 // that Up and Down make through them.
 
-#include "commandhistory.h"
+#include "window/commandhistory.h"
 
 #include <QTest>
 
