@@ -10,8 +10,9 @@
 //   (c) resident memory grows by at most 96 bytes a reading
 //
 // The exchange log keeps the newest 100,000 rows of every run, readings or
-// not, so it is filled first with commands that ask for nothing: its bounded
-// memory is then in place, and what the run adds is the readings'.
+// not, so it is filled first with queries and their replies, rows like the
+// run's: its bounded memory is then in place, and what the run adds is the
+// readings'.
 //
 // The paints of (a) are timed by rendering each chart into an image, as its
 // paint event draws it, 25 times; the paint after 1,000 readings is timed in
@@ -135,9 +136,10 @@ bool runTo(WindowFixture &ui, int repeats) {
                        Patience);
 }
 
-// One Send single of a command without a reply for each row the exchange log holds.
+// A Send single of a query for each row the exchange log holds: twice as many rows as it
+// keeps, with their replies.
 bool fillExchangeLog(WindowFixture &ui) {
-    ui.edit("Senddata")->setText(QStringLiteral("*cls"));
+    ui.edit("Senddata")->setText(QStringLiteral("measure:voltage?"));
     QPushButton *send = ui.button("SendTCPSingle");
     for (std::size_t row = 0; row < ExchangeLog::Capacity; ++row) {
         send->click();
