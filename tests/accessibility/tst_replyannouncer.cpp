@@ -2,6 +2,7 @@
 // each arrival once, a replacement, a clear.
 
 #include "announcements.h"
+#include "answerreplies.h"
 #include "patience.h"
 #include "scriptedpeer.h"
 #include "windowfixture.h"
@@ -38,36 +39,6 @@ private:
     std::unique_ptr<WindowFixture> fixture;
 };
 
-namespace {
-
-// Appends a marker and waits until it is announced, which shows that the
-// frame before it has been announced in full.
-bool appendAndAwait(AnswerBox *box, const QString &marker) {
-    box->append(marker);
-    return QTest::qWaitFor(
-        [box, &marker] {
-            const std::vector<Announcement> changes = textChangesOf(box);
-            return !changes.empty() && changes.back().inserted.endsWith(marker);
-        },
-        Patience);
-}
-
-// A reply of about 40,000 characters: readings, now and then a tab or a CR,
-// lines of a hundred readings, one word longer than any query's first
-// reach, and no stretch that repeats.
-QByteArray longReply() {
-    QByteArray reply;
-    for (int n = 0; reply.size() < 40000; ++n) {
-        if (n == 700)
-            reply += "VEXA" + QByteArray(3000, 'A') + ",";
-        reply += "+" + QByteArray::number(n) + ".25E+00";
-        reply += n % 100 == 99 ? "\n" : n % 37 == 36 ? "\t" : n % 41 == 40 ? "\r," : ",";
-    }
-    return reply + "\n";
-}
-
-} // namespace
-
 void TestReplyAnnouncer::initTestCase() {
     recordAnnouncements();
     QVERIFY(QAccessible::isActive());
@@ -92,20 +63,7 @@ QAccessibleInterface *TestReplyAnnouncer::accessible(const char *name) const {
 }
 
 QAccessibleTextInterface *TestReplyAnnouncer::receive(const QByteArray &reply) {
-    if (!fixture->connectToLoopback() || !QTest::qWaitFor([this] {
-            return peer->hasClient();
-        }))
-        return nullptr;
-    for (qsizetype at = 0; at < reply.size(); at += 1000)
-        peer->send(reply.mid(at, 1000));
-    const qsizetype expected = answerWithPictures(reply).size();
-    if (!QTest::qWaitFor(
-            [this, expected] {
-                return answer()->length() == expected;
-            },
-            Patience))
-        return nullptr;
-    return accessible("ReceiveData")->textInterface();
+    return receiveReply(*fixture, *peer, reply);
 }
 
 void TestReplyAnnouncer::answerAnnouncesOncePerFrame() {
