@@ -1,4 +1,5 @@
 #include "log/logwindow.h"
+#include "readings/csvfield.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -21,17 +22,6 @@ const std::array<LogRow::Kind, 4> AllKinds{LogRow::Kind::Command, LogRow::Kind::
 
 const char *const ColumnNames[ExchangeLog::ColumnCount] = {"time", "kind",    "source",
                                                            "text", "answers", "round_trip_ms"};
-
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes,
-// its quotes doubled.
-QString csvField(const QString &field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    QString quoted = field;
-    quoted.replace(u'"', QLatin1String("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 // The time in full, as a spreadsheet or a script reads it.
 QString exportedCell(const LogRow &row, int column) {

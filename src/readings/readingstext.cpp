@@ -1,5 +1,6 @@
 #include "readings/readingstext.h"
 
+#include "readings/csvfield.h"
 #include "readings/readingsrun.h"
 
 #include <QCoreApplication>
@@ -40,15 +41,6 @@ QString header(const ReadingSeries &series, int query) {
     if (!series.unit().isEmpty())
         text += QStringLiteral(" [%1]").arg(QString::fromLatin1(series.unit()));
     return text;
-}
-
-QString quotedForCsv(const QString &field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    QString quoted = field;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 QString plainForTsv(QString field) {
@@ -103,9 +95,6 @@ QString table(const ReadingsRun &run, QChar separator, const QString &lineEnd,
     return text;
 }
 
-QString csvField(const QString &field) {
-    return quotedForCsv(field);
-}
 QString tsvField(const QString &field) {
     return plainForTsv(field);
 }
