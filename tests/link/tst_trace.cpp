@@ -7,6 +7,7 @@
 #include "link/udplink.h"
 #include "patience.h"
 #include "scriptedpeer.h"
+#include "tracecapture.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -35,35 +36,6 @@ private slots:
 };
 
 namespace {
-// The trace lines written while one lives, each without its time, which is
-// checked to be there; other messages go where they went before.
-class TraceCapture {
-public:
-    TraceCapture() { previous = qInstallMessageHandler(&TraceCapture::take); }
-    ~TraceCapture() { qInstallMessageHandler(previous); }
-    TraceCapture(const TraceCapture &) = delete;
-    TraceCapture &operator=(const TraceCapture &) = delete;
-
-    static QStringList &lines() {
-        static QStringList taken;
-        return taken;
-    }
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (type != QtInfoMsg || qstrcmp(context.category, "vexa.trace") != 0) {
-            previous(type, context, message);
-            return;
-        }
-        static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d "));
-        const QRegularExpressionMatch stamp = time.match(message);
-        lines().append(stamp.hasMatch() ? message.mid(stamp.capturedLength())
-                                        : QStringLiteral("no time: ") + message);
-    }
-
-    static inline QtMessageHandler previous = nullptr;
-};
-
 QString local(quint16 port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }

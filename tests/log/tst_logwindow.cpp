@@ -8,6 +8,7 @@
 #include "log/logwindow.h"
 #include "patience.h"
 #include "scriptedpeer.h"
+#include "tracecapture.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -52,31 +53,6 @@ private:
 };
 
 namespace {
-
-// The trace lines written while one lives, without their times.
-class TraceCapture {
-public:
-    TraceCapture() { previous = qInstallMessageHandler(&TraceCapture::take); }
-    ~TraceCapture() { qInstallMessageHandler(previous); }
-    TraceCapture(const TraceCapture &) = delete;
-    TraceCapture &operator=(const TraceCapture &) = delete;
-
-    static QStringList &lines() {
-        static QStringList taken;
-        return taken;
-    }
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (type != QtInfoMsg || qstrcmp(context.category, "vexa.trace") != 0) {
-            previous(type, context, message);
-            return;
-        }
-        lines().append(message.mid(QStringLiteral("00:00:00.000 ").size()));
-    }
-
-    static inline QtMessageHandler previous = nullptr;
-};
 
 QString instrument(quint16 port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
