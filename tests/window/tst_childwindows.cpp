@@ -53,8 +53,8 @@ void TestChildWindows::madeUnasked() {
     QTRY_VERIFY_WITH_TIMEOUT(windowsOfKind<ReadingsWindow>().size() == 1 &&
                                  windowsOfKind<LogWindow>().size() == 1,
                              Patience);
-    QVERIFY(!windowsOfKind<ReadingsWindow>().front()->isVisible());
-    QVERIFY(!windowsOfKind<LogWindow>().front()->isVisible());
+    QVERIFY(!windowsOfKind<ReadingsWindow>().constFirst()->isVisible());
+    QVERIFY(!windowsOfKind<LogWindow>().constFirst()->isVisible());
     // Windows of their own, none of the main window's controls.
     QVERIFY(window.findChildren<ReadingsWindow *>().isEmpty());
     QVERIFY(window.findChildren<LogWindow *>().isEmpty());
@@ -90,8 +90,8 @@ void TestChildWindows::askedBeforeMade() {
     QCoreApplication::processEvents();
     QCOMPARE(windowsOfKind<ReadingsWindow>().size(), 1);
     QCOMPARE(windowsOfKind<LogWindow>().size(), 1);
-    QWidget *other = readings ? static_cast<QWidget *>(windowsOfKind<LogWindow>().front())
-                              : windowsOfKind<ReadingsWindow>().front();
+    QWidget *other = readings ? static_cast<QWidget *>(windowsOfKind<LogWindow>().constFirst())
+                              : windowsOfKind<ReadingsWindow>().constFirst();
     QVERIFY(!other->isVisible());
     QVERIFY(shown && shown->isVisible());
 
@@ -109,7 +109,7 @@ void TestChildWindows::stopRunWhenMadeOnDemand() {
     const QList<ReadingsWindow *> made = windowsOfKind<ReadingsWindow>();
     QCOMPARE(made.size(), 1);
     QPushButton *stop = nullptr;
-    for (QPushButton *button : made.front()->findChildren<QPushButton *>()) {
+    for (QPushButton *button : made.constFirst()->findChildren<QPushButton *>()) {
         if (button->text().remove(u'&') == QStringLiteral("Stop run"))
             stop = button;
     }
