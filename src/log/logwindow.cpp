@@ -43,7 +43,6 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     filter.setPlaceholderText(tr("Filter"));
     filter.setAccessibleName(tr("Filter"));
     filter.setToolTip(tr("Show only the rows that contain this text"));
-    filter.setClearButtonEnabled(true);
     const std::array<QString, 4> kindNames{tr("Commands"), tr("Replies"), tr("Link"),
                                            tr("Service requests")};
     auto *tools = new QHBoxLayout;
@@ -172,6 +171,9 @@ bool LogWindow::saveTo(const QString &fileName) {
 }
 
 void LogWindow::showEvent(QShowEvent *event) {
+    // The clear button's icon costs more time and memory than the rest of
+    // the window together: taken when first shown, not at the program's start.
+    filter.setClearButtonEnabled(true);
     tableModel.setPaused(false);
     QWidget::showEvent(event);
 }

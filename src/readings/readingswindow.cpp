@@ -86,9 +86,9 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
     connect(run, &ReadingsRun::runningChanged, this, &ReadingsWindow::showRunning);
     showRunning(run->isRunning());
-    // The model is new: its views read it all when they are first shown.
+    // The model is new: its views read it all when they are first shown,
+    // and showEvent() fits them then.
     shownChanges = run->changes();
-    refresh();
 }
 
 void ReadingsWindow::takeReading(int query) {

@@ -94,6 +94,10 @@ void AnswerBox::appendReply(const QByteArray &bytes) {
 void AnswerBox::put(QStringView piece, bool lineEnd) {
     if (piece.isEmpty())
         return;
+    if (ring.empty()) {
+        ring.resize(Capacity);
+        markRing.resize(Capacity);
+    }
     // Of a piece longer than the ring only its newest characters can stay.
     const QStringView kept = piece.size() > Capacity ? piece.last(Capacity) : piece;
     qsizetype at = (oldest + held) % Capacity;

@@ -127,13 +127,13 @@ private:
     void scheduleRepaint();
     void showChanges();
 
-    // A ring of Capacity characters, taken once when the box is made:
-    // appending costs what is appended, and the box's memory stays the same
-    // however long the instrument streams.
-    std::vector<QChar> ring = std::vector<QChar>(Capacity);
+    // A ring of Capacity characters, taken once, with the first text rather
+    // than at the program's start: appending costs what is appended, and the
+    // box's memory stays the same however long the instrument streams.
+    std::vector<QChar> ring;
     // Beside each character, its place in a line-end marker: 1 to 4 for
     // the characters of "<LF>" that appendLineEnd() put there, 0 for text.
-    std::vector<char> markRing = std::vector<char>(Capacity);
+    std::vector<char> markRing;
     qsizetype oldest = 0; // where in the ring the oldest character is
     qsizetype held = 0;   // how many characters the ring holds
     quint64 revision = 0; // counts the changes of the text

@@ -30,6 +30,7 @@ void VexaEth::takeReadings(const std::vector<ReplyLedger::Reply> &replies) {
 }
 
 void VexaEth::showReadings() {
+    makeChildWindows();
     readingsWindow->show();
     readingsWindow->raise();
     readingsWindow->activateWindow();

@@ -6,6 +6,7 @@
 #include "window/vexaeth.h"
 
 void VexaEth::showLog() {
+    makeChildWindows();
     logWindow->show();
     logWindow->raise();
     logWindow->activateWindow();

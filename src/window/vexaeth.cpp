@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include "vexaeth.xpm"
 
 VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPort,
                  const Vexa::LinkTiming &linkTiming, std::chrono::milliseconds serviceRequestWait,
@@ -38,7 +41,9 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // fixed layout keeps it at one size.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/vexaeth.xpm")));
+    // From the XPM built in, read as it stands: a file name would make Qt
+    // load every image plugin to find one that reads it.
+    setWindowIcon(QIcon(QPixmap(vexaeth_xpm)));
     setFixedSize(size());
     // Only what Send Multiple accepts can be typed: digits, without the
     // group separators that the user's locale would let through.
@@ -78,15 +83,6 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     showReadingsAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&showReadingsAction);
     answerMenu.addAction(&showReadingsAction);
-    // Made with the main window, though hidden, as the Log window is: a screen
-    // reader then hears the many names of their controls at the program's
-    // start, not while it answers the key that shows one. Hidden, neither
-    // follows the stream.
-    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
-    readingsWindow->setWindowIcon(windowIcon());
-    logWindow = std::make_unique<LogWindow>(&exchangeLog);
-    logWindow->setWindowIcon(windowIcon());
-
     // The Log window, from the same menu and from anywhere in the window.
     showLogAction.setText(tr("Show Log"));
     showLogAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
@@ -123,10 +119,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&insertCommandMenu, &QMenu::triggered, this, &VexaEth::insertCommand);
     connect(&copyAnswerAction, &QAction::triggered, this, &VexaEth::copyAnswer);
     connect(&showLogAction, &QAction::triggered, this, &VexaEth::showLog);
-    // A close of the main window, by its title bar or the desktop, ends it as a dialog.
-    connect(this, &QDialog::finished, logWindow.get(), &QWidget::close);
     connect(&showReadingsAction, &QAction::triggered, this, &VexaEth::showReadings);
-    connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
     replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
@@ -184,15 +177,43 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
 }
 
 // A copy started right after this one closes must find the service-request
-// port free, whatever the program's end may still wait for. The Readings
-// window is a window of its own, not a child (it must not count among this
-// window's controls, nor show in its grab), so it is closed here too.
+// port free, whatever the program's end may still wait for. The Readings and
+// Log windows are windows of their own, not children (they must not count
+// among this window's controls, nor show in its grab), so they are closed
+// here too.
 void VexaEth::closeEvent(QCloseEvent *event) {
     QDialog::closeEvent(event);
     if (!event->isAccepted())
         return;
     vexa_eth_udp.close();
-    readingsWindow->close();
+    if (readingsWindow)
+        readingsWindow->close();
+    if (logWindow)
+        logWindow->close();
+}
+
+// The form is on the screen first; the child windows are made in the next
+// pass of the event loop, before any key can reach them.
+void VexaEth::paintEvent(QPaintEvent *event) {
+    QDialog::paintEvent(event);
+    if (!childWindowsDue && !readingsWindow) {
+        childWindowsDue = true;
+        QTimer::singleShot(0, this, &VexaEth::makeChildWindows);
+    }
+}
+
+// Made just after the form is first shown, though hidden: a screen reader
+// then hears the many names of their controls at the program's start, not
+// while it answers the key that shows one. Made at once if one is asked for
+// earlier. Hidden, neither follows the stream.
+void VexaEth::makeChildWindows() {
+    if (readingsWindow)
+        return;
+    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
+    readingsWindow->setWindowIcon(windowIcon());
+    logWindow = std::make_unique<LogWindow>(&exchangeLog);
+    logWindow->setWindowIcon(windowIcon());
+    connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
 }
 
 bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {

@@ -78,6 +78,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Connection control
@@ -123,6 +124,9 @@ private:
 
     // Copy Answer
     void copyAnswer();
+
+    // The Readings and Log windows, made after the form's first paint.
+    void makeChildWindows();
 
     // The Log window
     void showLog();
@@ -184,6 +188,8 @@ private:
     ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
     QAction showLogAction{this};
     std::unique_ptr<LogWindow> logWindow;
+    // makeChildWindows() is queued by the first paint.
+    bool childWindowsDue = false;
 
     // For screen readers: what changed, told without a key (announcer.h,
     // replyannouncer.h), and the focus kept off the other action buttons

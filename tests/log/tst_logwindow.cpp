@@ -127,7 +127,9 @@ QStringList TestLogWindow::logRows() {
 }
 
 void TestLogWindow::opensFromMenu() {
-    QVERIFY(logWindow() && !logWindow()->isVisible());
+    // Made soon after the main window shows, unasked, and hidden.
+    QTRY_VERIFY_WITH_TIMEOUT(logWindow(), Patience);
+    QVERIFY(!logWindow()->isVisible());
     QMenu *menu = openAnswerMenu();
     QVERIFY(menu);
     // After Copy Answer and Show Readings.
