@@ -22,10 +22,11 @@ int Histogram::automaticBins(std::vector<double> values) {
     const double upper = quartile(3);
     const double lower = quartile(1);
     const double binWidth = 2 * (upper - lower) / std::cbrt(double(n));
-    // No spread between the quartiles: as fine as allowed, for the few readings outside them.
-    if (!(binWidth > 0))
-        return MaxBins;
-    return int(std::clamp(std::ceil(range / binWidth), double(MinBins), double(MaxBins)));
+    // No spread between the quartiles (few readings, or most of them alike): Sturges' count,
+    // which needs no spread.
+    const double count =
+        binWidth > 0 ? std::ceil(range / binWidth) : std::ceil(std::log2(double(n))) + 1;
+    return int(std::clamp(count, double(MinBins), double(MaxBins)));
 }
 
 Histogram Histogram::of(const ReadingSeries &series, std::size_t from, std::size_t to, int bins,

@@ -2,7 +2,8 @@
 
 // The readings of one query over a range of its indexes, counted into bins of equal width
 // between their min and max. The bin count is chosen by the Freedman-Diaconis rule (a width of
-// 2 IQR / cbrt(n)), kept to MinBins..MaxBins, or given. Overloads and not-a-numbers are counted
+// 2 IQR / cbrt(n); Sturges' log2(n) + 1 where the quartiles are equal), kept to
+// MinBins..MaxBins, or given. Overloads and not-a-numbers are counted
 // beside the bins, never binned. Readings all equal (or one) get MinBins bins around their
 // value, the value in the middle one. With limits given, the readings outside are counted too.
 
