@@ -19,7 +19,7 @@ QString ReadoutText::value(const ReadingSeries &series) {
     case ReplyNumber::Kind::Value: {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(latest.value, 'g', 7);
+        return locale.toString(latest.value, 'g', 6);
     }
     case ReplyNumber::Kind::Overload:
         return QStringLiteral("OVLD");

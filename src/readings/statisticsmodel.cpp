@@ -29,7 +29,8 @@ QVariant StatisticsModel::data(const QModelIndex &index, int role) const {
         return text(index.row() + 1, index.column());
     if (role == Qt::EditRole && (index.column() == LowLimit || index.column() == HighLimit))
         return text(index.row() + 1, index.column());
-    if (role == Qt::TextAlignmentRole && index.column() >= Count)
+    if (role == Qt::TextAlignmentRole && index.column() != Query && index.column() != Unit &&
+        index.column() != PassFail)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

@@ -19,6 +19,11 @@ public:
     enum Column {
         Query,
         Unit,
+        // The limit test first, where it is seen without scrolling.
+        LowLimit,
+        HighLimit,
+        OutOfLimits,
+        PassFail,
         Count,
         Last,
         Min,
@@ -29,10 +34,6 @@ public:
         Overloads,
         NotANumbers,
         Unanswered,
-        LowLimit,
-        HighLimit,
-        OutOfLimits,
-        PassFail,
         RoundTripMedian,
         RoundTrip99,
         RoundTripMax,

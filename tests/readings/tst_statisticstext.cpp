@@ -65,15 +65,18 @@ void TestStatisticsText::copyWithDecimalComma() {
     QVERIFY(limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("5")).isEmpty());
     fill(run, Replies);
     model.refresh();
+    // clang-format off: a line of the literal for each line of the text
     const QString expected = QStringLiteral(
-        "\tQuery\tUnit\tCount\tLast\tMin\tMean\tMax\tStd dev\tPeak to peak\tOverloads\t"
-        "Not a number\tUnanswered\tLow limit\tHigh limit\tOut of limits\tPass/Fail\t"
+        "\tQuery\tUnit\tLow limit\tHigh limit\tOut of limits\tPass/Fail\tCount\tLast\tMin\tMean\t"
+        "Max\tStd dev\tPeak to peak\tOverloads\tNot a number\tUnanswered\t"
         "Round trip median\tRound trip 99 %\tRound trip max\n"
-        "Query 1\tmeas:volt?\t\t3\t231,5\t229,5\t230,5\t231,5\t1\t2\t0\t0\t0\t\t231\t1\t"
-        "Fail from cycle 3\t20,000\t40,000\t40,000\n"
-        "Query 2\tmeas:curr?\t\t1\t5,25\t5,25\t5,25\t5,25\t\t0\t1\t1\t0\t5\t\t0\tPass\t"
-        "2,000\t2,500\t2,500\n"
-        "Query 3\t\t\t0\t\t\t\t\t\t\t0\t0\t0\t\t\t\t\t\t\t\n");
+        "Query 1\tmeas:volt?\t\t\t231\t1\tFail from cycle 3\t"
+        "3\t231,5\t229,5\t230,5\t231,5\t1\t2\t0\t0\t0\t20,000\t40,000\t40,000\n"
+        "Query 2\tmeas:curr?\t\t5\t\t0\tPass\t"
+        "1\t5,25\t5,25\t5,25\t5,25\t\t0\t1\t1\t0\t2,000\t2,500\t2,500\n"
+        "Query 3\t\t\t\t\t\t\t"
+        "0\t\t\t\t\t\t\t0\t0\t0\t\t\t\n");
+    // clang-format on
     QCOMPARE(StatisticsText::tabSeparated(model), expected);
 }
 
