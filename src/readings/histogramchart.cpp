@@ -179,10 +179,8 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
     const QColor mark = palette().color(QPalette::Text);
     vertical(bins.mean(), QPen(mark, 1.5), tr("mean"));
     if (bins.binned() > 1) {
-        vertical(bins.mean() - bins.standardDeviation(), QPen(mark, 1, Qt::DashLine),
-                 tr("-1σ"));
-        vertical(bins.mean() + bins.standardDeviation(), QPen(mark, 1, Qt::DashLine),
-                 tr("+1σ"));
+        vertical(bins.mean() - bins.standardDeviation(), QPen(mark, 1, Qt::DashLine), tr("-1σ"));
+        vertical(bins.mean() + bins.standardDeviation(), QPen(mark, 1, Qt::DashLine), tr("+1σ"));
     }
     const QPen limitPen(LimitMarks::failColour(), 1.5, Qt::DashLine);
     if (limits.low)
@@ -199,9 +197,9 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
     const QString mostText = QLocale().toString(most);
     painter.drawText(QRect(0, plot.top(), plot.left() - Gap, metrics.height()), Qt::AlignRight,
                      mostText);
-    painter.drawText(QRect(0, plot.bottom() - metrics.height(), plot.left() - Gap,
-                           metrics.height()),
-                     Qt::AlignRight, QStringLiteral("0"));
+    painter.drawText(
+        QRect(0, plot.bottom() - metrics.height(), plot.left() - Gap, metrics.height()),
+        Qt::AlignRight, QStringLiteral("0"));
 }
 
 void HistogramChart::contextMenuEvent(QContextMenuEvent *event) {

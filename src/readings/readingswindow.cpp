@@ -1,8 +1,8 @@
 #include "readings/readingswindow.h"
 
-#include "readings/readingsrun.h"
 #include "readings/chartstack.h"
 #include "readings/histogramchart.h"
+#include "readings/readingsrun.h"
 #include "readings/readingstext.h"
 #include "readings/statisticstext.h"
 #include "readings/stripchart.h"
@@ -84,9 +84,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     readoutAction.setChecked(true);
     readoutAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     readoutAction.setShortcutContext(Qt::WindowShortcut);
-    readoutAction.setToolTip(
-        tr("Show or hide the latest readings in large digits (%1)")
-            .arg(readoutAction.shortcut().toString(QKeySequence::NativeText)));
+    readoutAction.setToolTip(tr("Show or hide the latest readings in large digits (%1)")
+                                 .arg(readoutAction.shortcut().toString(QKeySequence::NativeText)));
     addAction(&copyStatisticsAction);
     addAction(&readoutAction);
     table.addActions({&copyStatisticsAction, &clearRowAction, &readoutAction});

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the readout shows of a query's latest reading: the number in the user's locale with 6
-// significant digits, as a 5½-digit meter shows it, "OVLD" for an overload and "----" for a not-a-number (never a number),
-// nothing before the first reading; and the same in words for a screen reader.
+// significant digits, as a 5½-digit meter shows it, "OVLD" for an overload and "----" for a
+// not-a-number (never a number), nothing before the first reading; and the same in words for a
+// screen reader.
 
 #include <QString>
 

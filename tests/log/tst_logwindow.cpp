@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QScrollBar>
-#include <QTableView>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -384,7 +384,6 @@ void TestLogWindow::marksUnaskedReply() {
     QVERIFY(
         !model->index(model->rowCount() - 1, ExchangeLog::RoundTrip).data().toString().isEmpty());
 }
-
 
 // Every column's title whole, the last one's too, without scrolling sideways.
 void TestLogWindow::columnsWholeAtDefaultSize() {
