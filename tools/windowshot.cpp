@@ -51,6 +51,8 @@ int shootReadings(WindowFixture &fixture, const QString &picture) {
             },
             10 * Patience))
         return fail(QStringLiteral("the run did not end"));
+    // The current's chart as a histogram, by its key.
+    QTest::keyClick(readings, Qt::Key_2, Qt::ControlModifier);
     if (!readings->grab().save(picture, "PNG"))
         return fail(QStringLiteral("cannot write ") + picture);
     return 0;

@@ -126,19 +126,9 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
     if (series->sent())
         title += QStringLiteral(": ") + series->query();
     title += tr(" (histogram, %n bins)", nullptr, bins.bins());
-    QStringList beside;
-    if (bins.overloadsAbove() + bins.overloadsBelow() > 0)
-        beside << tr("overloads %1").arg(bins.overloadsAbove() + bins.overloadsBelow());
-    if (bins.notANumbers() > 0)
-        beside << tr("not a number %1").arg(bins.notANumbers());
-    const QString besideText = beside.join(QStringLiteral(", "));
-    const int besideWidth = metrics.horizontalAdvance(besideText);
     painter.setPen(text);
-    painter.drawText(QRect(plot.left(), 0, plot.width() - besideWidth - Gap, metrics.height()),
-                     Qt::AlignLeft,
-                     metrics.elidedText(title, Qt::ElideRight, plot.width() - besideWidth - Gap));
-    painter.drawText(QRect(plot.right() - besideWidth, 0, besideWidth + 1, metrics.height()),
-                     Qt::AlignRight, besideText);
+    painter.drawText(QRect(plot.left(), 0, plot.width(), metrics.height()), Qt::AlignLeft,
+                     metrics.elidedText(title, Qt::ElideRight, plot.width()));
     if (plot.width() < 2 || plot.height() < 2)
         return;
     painter.setPen(text);
@@ -149,8 +139,14 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
     int most = 0;
     for (int bin = 0; bin < bins.bins(); ++bin)
         most = std::max(most, bins.count(bin));
-    const double low = bins.low();
-    const double span = bins.high() - low;
+    // The bins cover the readings; the view the limits too, so that both are seen together.
+    double low = bins.low();
+    double high = bins.high();
+    if (limits.low && limits.low->value < low)
+        low = limits.low->value - (high - limits.low->value) * 0.02;
+    if (limits.high && limits.high->value > high)
+        high = limits.high->value + (limits.high->value - low) * 0.02;
+    const double span = high - low;
     const auto xOf = [&](double value) {
         return plot.left() + (value - low) / span * (plot.width() - 1);
     };
@@ -169,12 +165,14 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
 
     painter.setRenderHint(QPainter::Antialiasing);
     const auto vertical = [&](double value, const QPen &pen, const QString &label) {
-        if (value < low || value > bins.high())
+        if (value < low || value > high)
             return;
         const double x = xOf(value);
         painter.setPen(pen);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.drawText(QPointF(x + 2, plot.top() + metrics.ascent()), label);
+        const int labelWidth = metrics.horizontalAdvance(label);
+        const double labelX = x + 2 + labelWidth > plot.right() ? x - 2 - labelWidth : x + 2;
+        painter.drawText(QPointF(labelX, plot.top() + metrics.ascent()), label);
     };
     const QColor mark = palette().color(QPalette::Text);
     vertical(bins.mean(), QPen(mark, 1.5), tr("mean"));
@@ -191,9 +189,17 @@ void HistogramChart::paintEvent(QPaintEvent * /*event*/) {
     painter.setPen(text);
     const int baseline = plot.bottom() + metrics.ascent() + Gap / 2;
     const QString lowText = valueText(low);
-    const QString highText = valueText(bins.high());
+    const QString highText = valueText(high);
     painter.drawText(plot.left(), baseline, lowText);
     painter.drawText(plot.right() - metrics.horizontalAdvance(highText), baseline, highText);
+    // What is never binned, counted beside the bins.
+    QStringList beside;
+    if (bins.overloadsAbove() + bins.overloadsBelow() > 0)
+        beside << tr("overloads: %1").arg(bins.overloadsAbove() + bins.overloadsBelow());
+    if (bins.notANumbers() > 0)
+        beside << tr("not a number: %1").arg(bins.notANumbers());
+    painter.drawText(QRect(plot.left(), plot.bottom() + Gap / 2, plot.width(), metrics.height()),
+                     Qt::AlignHCenter, beside.join(QStringLiteral(", ")));
     const QString mostText = QLocale().toString(most);
     painter.drawText(QRect(0, plot.top(), plot.left() - Gap, metrics.height()), Qt::AlignRight,
                      mostText);
