@@ -106,6 +106,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     layout->addLayout(chartColumn, 1);
     layout->addWidget(&status);
     layout->addLayout(buttons);
+    // The window opens with the table's focus, though the charts' buttons come first in the chain.
+    table.setFocus();
 
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(CatchUpInterval);

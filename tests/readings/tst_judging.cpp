@@ -392,6 +392,9 @@ void TestJudging::histogramByButtonAndKey() {
     AnsweringPeer answering(0ms, {"1", "2", "3", "9.9E37", "5", "6"});
     Rig rig(answering.peer.port());
     QVERIFY(rig.open());
+    // The window opens on its table, though the charts' buttons come first in the chain.
+    QVERIFY(QTest::qWaitForWindowActive(rig.window));
+    QCOMPARE(QApplication::focusWidget(), rig.table);
     rig.typeLimit(2, StatisticsModel::HighLimit, QStringLiteral("5.5"));
     rig.startRun(9);
     QTRY_VERIFY_WITH_TIMEOUT(rig.runDone(), Patience);
