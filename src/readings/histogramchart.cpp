@@ -38,8 +38,8 @@ QSize HistogramChart::minimumSizeHint() const {
     return {200, 60};
 }
 
-void HistogramChart::setLimits(const ReadingLimits &set) {
-    limits = set;
+void HistogramChart::setLimits(const ReadingLimits &shown) {
+    limits = shown;
     stale = true;
     refresh();
 }

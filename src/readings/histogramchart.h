@@ -22,12 +22,12 @@ class HistogramChart : public QWidget {
 public:
     HistogramChart(const ReadingSeries *shown, int queryNumber, QWidget *parent = nullptr);
 
-    void setLimits(const ReadingLimits &limits);
+    void setLimits(const ReadingLimits &shown);
     // The readings [from, to) only, or all of them again.
     void setRange(std::size_t from, std::size_t to);
     void setWholeRun();
     // Histogram::Automatic, or a count of bins.
-    void setBins(int bins);
+    void setBins(int count);
     int chosenBins() const { return binChoice; }
     // New readings: the bins anew while shown, and a repaint.
     void refresh();

@@ -37,7 +37,7 @@ public:
         std::optional<Limit> limit;
         QString refusal;
     };
-    static Parsed parse(const QString &text);
+    static Parsed parse(const QString &typed);
     // The limits with one side set from its text, or nothing and why that text is refused in
     // 'refusal'; a low limit above the high one is refused too.
     std::optional<ReadingLimits> edited(Side side, const QString &text, QString *refusal) const;

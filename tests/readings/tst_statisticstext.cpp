@@ -37,10 +37,12 @@ void fill(ReadingsRun &run, const std::vector<Reply> &replies) {
     run.finish();
 }
 
-const std::vector<Reply> Replies{
-    {1, 1, "229.5", 10ms},    {1, 2, "5.25", 1500us}, {2, 1, "230.5", 20ms},
-    {2, 2, "9.9E37", 2500us}, {3, 1, "231.5", 40ms},  {3, 2, "ERR", std::nullopt},
-};
+std::vector<Reply> replies() {
+    return {
+        {1, 1, "229.5", 10ms},    {1, 2, "5.25", 1500us}, {2, 1, "230.5", 20ms},
+        {2, 2, "9.9E37", 2500us}, {3, 1, "231.5", 40ms},  {3, 2, "ERR", std::nullopt},
+    };
+}
 } // namespace
 
 class TestStatisticsText : public QObject {
@@ -63,7 +65,7 @@ void TestStatisticsText::copyWithDecimalComma() {
     model.setLimits(&limits);
     QVERIFY(limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("231")).isEmpty());
     QVERIFY(limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("5")).isEmpty());
-    fill(run, Replies);
+    fill(run, replies());
     model.refresh();
     // clang-format off: a line of the literal for each line of the text
     const QString expected = QStringLiteral(
@@ -86,7 +88,7 @@ void TestStatisticsText::limitEditedInTable() {
     RunLimits limits(&run);
     StatisticsModel model(&run);
     model.setLimits(&limits);
-    fill(run, Replies);
+    fill(run, replies());
     const QModelIndex high = model.index(0, StatisticsModel::HighLimit);
     QVERIFY(model.flags(high) & Qt::ItemIsEditable);
     QVERIFY(!(model.flags(model.index(0, StatisticsModel::Max)) & Qt::ItemIsEditable));
@@ -111,7 +113,7 @@ void TestStatisticsText::limitEditedInTable() {
 
 void TestStatisticsText::readingsTextUnchangedByLimits() {
     ReadingsRun run;
-    fill(run, Replies);
+    fill(run, replies());
     const QString tabs = ReadingsText::tabSeparated(run);
     const QString commas = ReadingsText::commaSeparated(run);
     RunLimits limits(&run);
