@@ -32,11 +32,7 @@ using namespace std::chrono_literals;
 namespace {
 
 ReadingsWindow *readingsWindow() {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<ReadingsWindow *>(widget))
-            return window;
-    }
-    return nullptr;
+    return topLevelWindow<ReadingsWindow>();
 }
 
 // A peer that answers each query line, 'delay' after it came, with the next of its replies.
@@ -88,14 +84,8 @@ public:
         return table != nullptr;
     }
     const ReadingsRun &run() const { return ui.window.readings(); }
-    void startRun(int repeats) {
-        ui.edit("RepeatCounter")->setText(QString::number(repeats));
-        ui.click("SendTCPMultiple");
-    }
-    bool runDone() const {
-        return !run().isRunning() && run().unanswered() == 0 &&
-               ui.button("SendTCPMultiple")->isEnabled();
-    }
+    void startRun(int repeats) { ui.startRun(repeats); }
+    bool runDone() const { return ui.runDone(); }
     QString cell(int query, int column) const {
         return table->model()->index(query - 1, column).data().toString();
     }
