@@ -25,7 +25,6 @@
 
 #include <array>
 
-class ChartStack;
 class HistogramChart;
 class ReadingsRun;
 class StripChart;
