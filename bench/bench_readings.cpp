@@ -18,11 +18,27 @@
 // paint event draws it, 25 times; the paint after 1,000 readings is timed in
 // the middle of the run, which holds the run for that long.
 //
-// usage: bench_readings [REPEATS]   (a shorter run for a try; the targets hold for 32767)
+// With --judging, limits are set on all three queries (the voltage's crossed now and then), each
+// chart shows its histogram and the readout is shown during the run; at its end it also times
+//
+//   (d) a histogram's paint, its median over the three, at most 5 ms
+//   (e) a histogram's bins worked out anew for the longest series, at most 5 ms
+//   (f) the readout's update of all three queries, at most 1 ms
+//   (g) the round trips' median, 99 % and max of the three queries, at most 20 ms
+//
+// and (c)'s growth, against a run without, is what the limits cost a reading (target: at most
+// 8 bytes more).
+//
+// usage: bench_readings [--judging] [REPEATS]   (a shorter run for a try; the targets hold for
+//                                               32767)
 
 #include "log/exchangelog.h"
 #include "readings/readingsrun.h"
+#include "readings/chartstack.h"
+#include "readings/histogramchart.h"
 #include "readings/readingswindow.h"
+#include "readings/readout.h"
+#include "readings/roundtripsummary.h"
 #include "readings/stripchart.h"
 #include "residentmemory.h"
 #include "simulator.h"
@@ -51,6 +67,10 @@ constexpr double PaintGrowthTarget = 1.5;
 constexpr double FrameMs = 1000.0 / 60;
 constexpr double BytesPerReadingTarget = 96.0;
 constexpr int Patience = 20 * 60 * 1000; // ms
+constexpr double HistogramPaintTargetMs = 5.0;
+constexpr double BinsTargetMs = 5.0;
+constexpr double ReadoutTargetMs = 1.0;
+constexpr double PercentilesTargetMs = 20.0;
 
 bool report(const char *figure, double value, const char *unit, const char *relation,
             double target) {
@@ -108,6 +128,73 @@ double paintMedianMs(const std::vector<StripChart *> &charts, std::vector<QImage
     return samples[PaintSamples / 2];
 }
 
+// The median, in ms, of PaintSamples calls of what.
+template<typename What> double medianMs(What what) {
+    std::vector<double> samples;
+    for (int sample = 0; sample < PaintSamples; ++sample) {
+        QElapsedTimer timer;
+        timer.start();
+        what();
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(samples.begin(), samples.begin() + PaintSamples / 2, samples.end());
+    return samples[PaintSamples / 2];
+}
+
+// Limits on every query, the voltage's crossed now and then; the histograms shown.
+void judge(ReadingsWindow *readings) {
+    RunLimits &limits = readings->limitTests();
+    limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("230.4"));
+    limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("4.9"));
+    limits.setLimitText(2, ReadingLimits::Side::High, QStringLiteral("5.1"));
+    limits.setLimitText(3, ReadingLimits::Side::High, QStringLiteral("1200"));
+    for (ChartStack *chart : readings->findChildren<ChartStack *>())
+        chart->showHistogram(true);
+}
+
+// (d) to (g), at the run's end.
+bool reportJudging(ReadingsWindow *readings, const ReadingsRun &run) {
+    bool met = true;
+    std::vector<HistogramChart *> histograms;
+    std::vector<QImage> images;
+    for (int query = 1; query <= ReadingsRun::Queries; ++query) {
+        histograms.push_back(
+            readings->findChild<HistogramChart *>(QStringLiteral("histogram%1").arg(query)));
+        images.emplace_back(histograms.back()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    std::printf("(d) a histogram's paint\n");
+    const double paintMs = medianMs([&] {
+                               for (std::size_t i = 0; i < histograms.size(); ++i)
+                                   histograms[i]->render(&images[i]);
+                           }) /
+                           double(histograms.size());
+    met &= report("median", paintMs, "ms", "<=", HistogramPaintTargetMs);
+    std::printf("(e) a histogram's bins, %zu readings\n", run.series(1).size());
+    const double binsMs = medianMs([&] {
+        Histogram::of(run.series(1), 0, run.series(1).size(), Histogram::Automatic,
+                      readings->limitTests().limits(1));
+    });
+    met &= report("median", binsMs, "ms", "<=", BinsTargetMs);
+    std::printf("(f) the readout's update, three queries\n");
+    auto *readout = readings->findChild<Readout *>();
+    const double readoutMs = medianMs([&] {
+        for (int query = 1; query <= ReadingsRun::Queries; ++query)
+            readout->value(query)->clear();
+        readout->refresh();
+    });
+    met &= report("median", readoutMs, "ms", "<=", ReadoutTargetMs);
+    std::printf("(g) the round trips' median, 99 %% and max, three queries\n");
+    RoundTripSummary summary;
+    const double percentilesMs = medianMs([&] {
+        for (int query = 1; query <= ReadingsRun::Queries; ++query)
+            summary = RoundTripSummary::of(run.series(query));
+    });
+    std::printf("  query 3: %zu round trips, median %.3f ms, 99 %% %.3f ms, max %.3f ms\n",
+                summary.count, summary.medianMs, summary.percentile99Ms, summary.maxMs);
+    met &= report("median", percentilesMs, "ms", "<=", PercentilesTargetMs);
+    return met;
+}
+
 // A real event loop, as the program runs: QTest's waits sleep 10 ms between rounds of
 // events and would set the pace themselves.
 bool runTo(WindowFixture &ui, int repeats) {
@@ -160,7 +247,8 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+    const bool judging = arguments.removeAll(QStringLiteral("--judging")) > 0;
     const int repeats = arguments.size() > 1 ? arguments.at(1).toInt() : FullRepeats;
 
     Simulator simulator;
@@ -189,6 +277,8 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "the charts did not become %d px wide\n", ChartWidth);
         return 2;
     }
+    if (judging)
+        judge(readings);
     // The main window active again, as after the operator's click on Send Multiple.
     if (!ui.activate())
         return 2;
@@ -227,8 +317,9 @@ int main(int argc, char *argv[]) {
 
     const std::size_t count = run.readings();
     std::printf("Repeat %d: %d cycles, %zu readings in %.1f s, the Readings window open, "
-                "charts %d px wide\n",
-                repeats, run.cycles(), count, runSeconds, ChartWidth);
+                "charts %d px wide%s\n",
+                repeats, run.cycles(), count, runSeconds, ChartWidth,
+                judging ? "; limits set, histograms and readout shown" : "");
     bool met = true;
     std::printf("(a) paint of the three charts\n");
     std::printf("  after %d readings: median %.3f ms\n", EarlyReadings, earlyMs);
@@ -257,5 +348,7 @@ int main(int argc, char *argv[]) {
         met &= report("growth a reading", perReading, "bytes", "<=", BytesPerReadingTarget);
     else
         std::printf("  growth a reading %.1f bytes%s\n", perReading, ResidentMemory::unchecked());
+    if (judging)
+        met &= reportJudging(readings, run);
     return met ? 0 : 1;
 }

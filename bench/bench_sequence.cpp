@@ -23,6 +23,10 @@
 // stamped once the window's handler has returned, after it has updated the
 // boxes.
 //
+// With --judging, the Readings window is open as with --readings, with limits on all three
+// queries (the voltage's crossed now and then), each chart shown as its histogram and the
+// readout shown.
+//
 // With --readings or --log-window, each side makes each run twice,
 // interleaved: with that window closed and with it open (shown as the
 // operator shows it, by its key, then the main window active again for Send
@@ -33,6 +37,7 @@
 // and their dates: docs/benchmarks.md.
 
 #include "log/logwindow.h"
+#include "readings/chartstack.h"
 #include "readings/readingswindow.h"
 #include "simulator.h"
 #include "wakelog.h"
@@ -318,10 +323,14 @@ struct Figures {
 };
 
 // The windows of their own that a run may be measured beside, open.
-enum class Beside { Nothing, Readings, Log };
+enum class Beside { Nothing, Readings, Log, Judging };
 
 const char *nameOf(Beside window) {
-    return window == Beside::Readings ? "Readings" : window == Beside::Log ? "Log" : "no";
+    return window == Beside::Readings ? "Readings"
+           : window == Beside::Log    ? "Log"
+           : window == Beside::Judging
+               ? "Readings (limits, histograms, readout)"
+               : "no";
 }
 
 template<typename Window> Window *topLevel() {
@@ -348,9 +357,24 @@ template<typename Window> bool show(WindowFixture &ui, bool open, Qt::Key key) {
     return true;
 }
 
+// Limits on every query, the voltage's crossed now and then, and the histograms shown.
+void judge(ReadingsWindow *window) {
+    RunLimits &limits = window->limitTests();
+    limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("230.4"));
+    limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("4.9"));
+    limits.setLimitText(2, ReadingLimits::Side::High, QStringLiteral("5.1"));
+    limits.setLimitText(3, ReadingLimits::Side::High, QStringLiteral("1200"));
+    for (ChartStack *chart : window->findChildren<ChartStack *>())
+        chart->showHistogram(true);
+}
+
 bool showBeside(WindowFixture &ui, Beside beside) {
-    return show<ReadingsWindow>(ui, beside == Beside::Readings, Qt::Key_R) &&
-           show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) && ui.activate();
+    const bool readings = beside == Beside::Readings || beside == Beside::Judging;
+    if (!show<ReadingsWindow>(ui, readings, Qt::Key_R))
+        return false;
+    if (beside == Beside::Judging)
+        judge(topLevel<ReadingsWindow>());
+    return show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) && ui.activate();
 }
 
 // The window against the simulated instrument on its own thread, with the
@@ -478,9 +502,10 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        const Beside beside = line == "run readings" ? Beside::Readings
-                              : line == "run log"    ? Beside::Log
-                                                     : Beside::Nothing;
+        const Beside beside = line == "run readings"  ? Beside::Readings
+                              : line == "run log"     ? Beside::Log
+                              : line == "run judging" ? Beside::Judging
+                                                      : Beside::Nothing;
         if (line != "run" && beside == Beside::Nothing) {
             QCoreApplication::quit();
             return;
@@ -549,9 +574,10 @@ QString RealWindow::readLine() {
 }
 
 std::optional<Figures> RealWindow::measure(Beside beside) {
-    side.write(beside == Beside::Readings ? "run readings\n"
-               : beside == Beside::Log    ? "run log\n"
-                                          : "run\n");
+    side.write(beside == Beside::Readings  ? "run readings\n"
+               : beside == Beside::Log     ? "run log\n"
+               : beside == Beside::Judging ? "run judging\n"
+                                           : "run\n");
     return Figures::fromLine(readLine());
 }
 
@@ -633,6 +659,8 @@ int main(int argc, char *argv[]) {
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Readings);
     if (app.arguments().contains(QStringLiteral("--log-window")))
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Log);
+    if (app.arguments().contains(QStringLiteral("--judging")))
+        return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Judging);
 
     double worst = 0;
     double worstReal = 0;

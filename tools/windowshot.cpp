@@ -26,7 +26,7 @@ ReadingsWindow *readingsWindow() {
     return nullptr;
 }
 
-// A Repeat 100 run with the Readings window open, as the operator opens it.
+// A Repeat 100 run with the Readings window open, as the operator opens it, limits set.
 int shootReadings(WindowFixture &fixture, const QString &picture) {
     if (!fixture.activate())
         return fail(QStringLiteral("the window did not become the active one"));
@@ -34,6 +34,13 @@ int shootReadings(WindowFixture &fixture, const QString &picture) {
     ReadingsWindow *readings = readingsWindow();
     if (!readings)
         return fail(QStringLiteral("no Readings window"));
+    // Limits on every row; the voltage's high one is crossed now and then, so that row fails.
+    RunLimits &limits = readings->limitTests();
+    limits.setLimitText(1, ReadingLimits::Side::Low, QStringLiteral("229.5"));
+    limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("230.45"));
+    limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("4.9"));
+    limits.setLimitText(2, ReadingLimits::Side::High, QStringLiteral("5.1"));
+    limits.setLimitText(3, ReadingLimits::Side::High, QStringLiteral("1200"));
     fixture.edit("RepeatCounter")->setText(QStringLiteral("100"));
     fixture.click("SendTCPMultiple");
     const ReadingsRun &run = fixture.window.readings();
@@ -44,6 +51,8 @@ int shootReadings(WindowFixture &fixture, const QString &picture) {
             },
             10 * Patience))
         return fail(QStringLiteral("the run did not end"));
+    // The current's chart as a histogram, by its key.
+    QTest::keyClick(readings, Qt::Key_2, Qt::ControlModifier);
     if (!readings->grab().save(picture, "PNG"))
         return fail(QStringLiteral("cannot write ") + picture);
     return 0;

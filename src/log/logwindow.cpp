@@ -100,6 +100,14 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     layout->addLayout(tools);
     layout->addWidget(&table, 1);
     layout->addLayout(statusLine);
+    // Wide enough that the last column, which takes what is left, shows its title whole.
+    int columnsWidth = columns->sectionSizeHint(ExchangeLog::RoundTrip);
+    for (int column = 0; column < ExchangeLog::RoundTrip; ++column)
+        columnsWidth += columns->sectionSize(column);
+    const QMargins margins = layout->contentsMargins();
+    const int wanted = columnsWidth + table.verticalScrollBar()->sizeHint().width() +
+                       2 * table.frameWidth() + margins.left() + margins.right();
+    resize(std::max(width(), wanted), height());
 
     copyAction.setShortcut(QKeySequence::Copy);
     copyAction.setShortcutContext(Qt::WindowShortcut);

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+// The round trip fits in the padding of the record; a larger one costs every reading.
+static_assert(sizeof(ReadingSeries::Reading) <= 32);
+
 void ReadingSeries::handed(const QString &text) {
     if (sentCount > 0 && text != lastQuery)
         changed = true;
@@ -15,9 +18,10 @@ void ReadingSeries::handed(const QString &text) {
         ++askedCount;
 }
 
-void ReadingSeries::add(int cycle, double seconds, QByteArrayView reply) {
+void ReadingSeries::add(int cycle, double seconds, QByteArrayView reply, float roundTripMs) {
     const ReplyNumber number = ReplyNumber::parse(reply);
     Reading reading;
+    reading.roundTripMs = roundTripMs;
     reading.cycle = cycle;
     reading.seconds = seconds;
     reading.kind = number.kind;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 class ReadingSeries {
 public:
@@ -26,13 +27,17 @@ public:
         quint32 textAt = 0; // the number's text, or for no number the reply's start, in the pool
         quint16 textSize = 0;
         ReplyNumber::Kind kind = ReplyNumber::Kind::NoNumber;
+        // From the asking line's send completion to the reply's arrival; NaN where unknown.
+        // In the record's padding: it costs nothing.
+        float roundTripMs = std::numeric_limits<float>::quiet_NaN();
     };
     // Of a reply that is no number, as much is kept as a tooltip can show.
     static constexpr qsizetype KeptReplyBytes = 64;
 
     // A query line of this box handed to the link; only a line that asks counts as waiting.
     void handed(const QString &text);
-    void add(int cycle, double seconds, QByteArrayView reply);
+    void add(int cycle, double seconds, QByteArrayView reply,
+             float roundTripMs = std::numeric_limits<float>::quiet_NaN());
 
     std::size_t size() const { return readings.size(); }
     const Reading &at(std::size_t i) const { return readings[i]; }

@@ -1,6 +1,7 @@
 #include "readings/readingsrun.h"
 
 #include <cmath>
+#include <limits>
 
 void ReadingsRun::start(Clock::time_point at, const QDateTime &wallClockAt) {
     seriesOf = {};
@@ -34,12 +35,16 @@ void ReadingsRun::handed(int cycle, int query, const QString &text) {
     emit queryHanded(query);
 }
 
-void ReadingsRun::replied(int cycle, int query, QByteArrayView reply, Clock::time_point at) {
+void ReadingsRun::replied(int cycle, int query, QByteArrayView reply, Clock::time_point at,
+                          std::optional<Clock::duration> roundTrip) {
     if (!started_ || query < 1 || query > Queries)
         return;
     const double seconds = std::chrono::duration<double>(at - startedAt).count();
     latest = std::max(latest, seconds);
-    seriesOf[std::size_t(query - 1)].add(cycle, seconds, reply);
+    const float roundTripMs = roundTrip
+                                  ? std::chrono::duration<float, std::milli>(*roundTrip).count()
+                                  : std::numeric_limits<float>::quiet_NaN();
+    seriesOf[std::size_t(query - 1)].add(cycle, seconds, reply, roundTripMs);
     ++changeCount;
     emit readingAdded(query);
 }

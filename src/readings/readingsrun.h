@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 
 class ReadingsRun : public QObject {
     Q_OBJECT
@@ -26,7 +27,9 @@ public:
     void finish();
     // A query line of box 'query' (1 to 3) in 'cycle' (from 1) handed to the link.
     void handed(int cycle, int query, const QString &text);
-    void replied(int cycle, int query, QByteArrayView reply, Clock::time_point at);
+    // roundTrip: from the asking line's send completion to the reply's arrival, where known.
+    void replied(int cycle, int query, QByteArrayView reply, Clock::time_point at,
+                 std::optional<Clock::duration> roundTrip = std::nullopt);
 
     bool hasStarted() const { return started_; }
     bool isRunning() const { return running; }

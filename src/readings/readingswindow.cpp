@@ -1,7 +1,10 @@
 #include "readings/readingswindow.h"
 
+#include "readings/chartstack.h"
+#include "readings/histogramchart.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
+#include "readings/statisticstext.h"
 #include "readings/stripchart.h"
 
 #include <QClipboard>
@@ -24,7 +27,10 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     table.setObjectName(QStringLiteral("statistics"));
     table.setModel(&model);
     table.setAccessibleName(tr("Statistics"));
-    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the limits' cells are editable.
+    table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    model.setLimits(&limits);
     table.setSelectionMode(QAbstractItemView::SingleSelection);
     table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -38,8 +44,11 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
         auto *chart = new StripChart(&run->series(query), query, this);
         chart->setObjectName(QStringLiteral("chart%1").arg(query));
         chart->setTimeLabelsShown(query == ReadingsRun::Queries);
-        chartColumn->addWidget(chart, 1);
+        auto *histogram = new HistogramChart(&run->series(query), query, this);
+        histogram->setObjectName(QStringLiteral("histogram%1").arg(query));
+        chartColumn->addWidget(new ChartStack(chart, histogram, query, this), 1);
         charts[std::size_t(query - 1)] = chart;
+        histograms[std::size_t(query - 1)] = histogram;
     }
 
     copyButton.setText(tr("&Copy Readings"));
@@ -58,6 +67,31 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     saveAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&copyAction);
     addAction(&saveAction);
+    copyStatisticsAction.setText(tr("Copy Statistics"));
+    copyStatisticsAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    copyStatisticsAction.setShortcutContext(Qt::WindowShortcut);
+    copyStatisticsAction.setToolTip(
+        tr("Copy the statistics table as tab-separated text (%1)")
+            .arg(copyStatisticsAction.shortcut().toString(QKeySequence::NativeText)));
+    clearRowAction.setText(tr("Clear"));
+    clearRowAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    clearRowAction.setShortcutContext(Qt::WidgetShortcut);
+    clearRowAction.setToolTip(
+        tr("Clear the current row's limit test: only later readings count (%1)")
+            .arg(clearRowAction.shortcut().toString(QKeySequence::NativeText)));
+    readoutAction.setText(tr("Show Readout"));
+    readoutAction.setCheckable(true);
+    readoutAction.setChecked(true);
+    readoutAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    readoutAction.setShortcutContext(Qt::WindowShortcut);
+    readoutAction.setToolTip(tr("Show or hide the latest readings in large digits (%1)")
+                                 .arg(readoutAction.shortcut().toString(QKeySequence::NativeText)));
+    addAction(&copyStatisticsAction);
+    addAction(&readoutAction);
+    table.addActions({&copyStatisticsAction, &clearRowAction, &readoutAction});
+    table.setContextMenuPolicy(Qt::ActionsContextMenu);
+    readout.addAction(&readoutAction);
+    readout.setContextMenuPolicy(Qt::ActionsContextMenu);
     copyButton.setToolTip(copyAction.shortcut().toString(QKeySequence::NativeText));
     saveButton.setToolTip(saveAction.shortcut().toString(QKeySequence::NativeText));
 
@@ -68,9 +102,12 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(&table);
+    layout->addWidget(&readout);
     layout->addLayout(chartColumn, 1);
     layout->addWidget(&status);
     layout->addLayout(buttons);
+    // The window opens with the table's focus, though the charts' buttons come first in the chain.
+    table.setFocus();
 
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(CatchUpInterval);
@@ -80,6 +117,11 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&stopButton, &QPushButton::clicked, this, &ReadingsWindow::stopRunRequested);
     connect(&copyAction, &QAction::triggered, this, &ReadingsWindow::copyReadings);
     connect(&saveAction, &QAction::triggered, this, &ReadingsWindow::saveReadings);
+    connect(&copyStatisticsAction, &QAction::triggered, this, &ReadingsWindow::copyStatistics);
+    connect(&clearRowAction, &QAction::triggered, this, &ReadingsWindow::clearRow);
+    connect(&readoutAction, &QAction::toggled, &readout, &QWidget::setVisible);
+    connect(&limits, &RunLimits::changed, this, &ReadingsWindow::showLimits);
+    connect(&model, &StatisticsModel::limitRefused, this, &ReadingsWindow::refuseLimit);
     connect(&refreshTimer, &QTimer::timeout, this, &ReadingsWindow::refresh);
     connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
     connect(run, &ReadingsRun::queryHanded, this, &ReadingsWindow::scheduleRefresh);
@@ -114,6 +156,7 @@ void ReadingsWindow::showEvent(QShowEvent *event) {
 
 void ReadingsWindow::restart() {
     saveNote.clear();
+    limitNote.clear();
     columnsFitted = Fit::None;
     scheduleRefresh();
 }
@@ -141,6 +184,10 @@ void ReadingsWindow::refresh() {
         chart->setTimeSpan(run->lastSeconds());
         chart->refresh();
     }
+    limits.update();
+    for (HistogramChart *histogram : histograms)
+        histogram->refresh();
+    readout.refresh();
     const QLocale locale;
     QString text;
     if (!run->hasStarted()) {
@@ -159,12 +206,37 @@ void ReadingsWindow::refresh() {
     }
     if (!saveNote.isEmpty())
         text += u' ' + saveNote;
+    if (!limitNote.isEmpty())
+        text += u' ' + limitNote;
     if (text != status.text())
         status.setText(text);
 }
 
 void ReadingsWindow::copyReadings() {
     QGuiApplication::clipboard()->setText(ReadingsText::tabSeparated(*run));
+}
+
+void ReadingsWindow::copyStatistics() {
+    refresh();
+    QGuiApplication::clipboard()->setText(StatisticsText::tabSeparated(model));
+}
+
+void ReadingsWindow::clearRow() {
+    const int row = table.currentIndex().isValid() ? table.currentIndex().row() : 0;
+    limits.clear(row + 1);
+}
+
+// The row anew, and the limits drawn where the readings are.
+void ReadingsWindow::showLimits(int query) {
+    limitNote.clear();
+    charts[std::size_t(query - 1)]->setLimits(limits.limits(query));
+    histograms[std::size_t(query - 1)]->setLimits(limits.limits(query));
+    refresh();
+}
+
+void ReadingsWindow::refuseLimit(const QString &reason) {
+    limitNote = reason;
+    refresh();
 }
 
 void ReadingsWindow::saveReadings() {

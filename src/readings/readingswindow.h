@@ -11,6 +11,8 @@
 // ends before the next tick. Readings that bring no such reply are caught up after
 // CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
+#include "readings/readout.h"
+#include "readings/runlimits.h"
 #include "readings/statisticsmodel.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 
 #include <array>
 
+class HistogramChart;
 class ReadingsRun;
 class StripChart;
 
@@ -38,6 +41,8 @@ public:
     // What Save Readings... does once its dialog has given a file name.
     bool saveTo(const QString &path);
     QString statusText() const { return status.text(); }
+    // The limit tests of the three query boxes, kept for the program's life.
+    RunLimits &limitTests() { return limits; }
 
 signals:
     // The Stop run button: the run should send no more cycles.
@@ -54,17 +59,27 @@ private:
     void showRunning(bool running);
     void copyReadings();
     void saveReadings();
+    void copyStatistics();
+    void clearRow();
+    void showLimits(int query);
+    void refuseLimit(const QString &reason);
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
+    RunLimits limits{run};
     QTableView table;
+    Readout readout{run, &limits};
     std::array<StripChart *, 3> charts{};
+    std::array<HistogramChart *, 3> histograms{};
     QLabel status;
     QPushButton copyButton;
     QPushButton saveButton;
     QPushButton stopButton;
     QAction copyAction{this};
     QAction saveAction{this};
+    QAction copyStatisticsAction{this};
+    QAction clearRowAction{this};
+    QAction readoutAction{this};
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
     // The run's changes() when last shown: a view told of no change has nothing to redo.
@@ -73,5 +88,7 @@ private:
     Fit columnsFitted = Fit::None;
     // How the last save went, until the next save or run.
     QString saveNote;
+    // Why the last limit typed was refused, until the next edit or run.
+    QString limitNote;
     QString saveFolder;
 };

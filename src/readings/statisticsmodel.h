@@ -3,9 +3,14 @@
 // The run's statistics as a table, one row per query box, for a QTableView: screen readers
 // then read it cell by cell, with its headers.
 
+#include "readings/roundtripsummary.h"
+
 #include <QAbstractTableModel>
 
+#include <array>
+
 class ReadingsRun;
+class RunLimits;
 
 class StatisticsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -14,6 +19,11 @@ public:
     enum Column {
         Query,
         Unit,
+        // The limit test first, where it is seen without scrolling.
+        LowLimit,
+        HighLimit,
+        OutOfLimits,
+        PassFail,
         Count,
         Last,
         Min,
@@ -24,22 +34,42 @@ public:
         Overloads,
         NotANumbers,
         Unanswered,
+        RoundTripMedian,
+        RoundTrip99,
+        RoundTripMax,
         Columns
     };
 
     explicit StatisticsModel(const ReadingsRun *observed, QObject *parent = nullptr);
+    // The limit tests that the limit columns show and edit.
+    void setLimits(RunLimits *tests);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A limit typed into its cell; a text that is no limit is refused, with limitRefused().
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // The run has changed: every cell may read otherwise.
     void refresh();
 
+signals:
+    void limitRefused(const QString &reason);
+
 private:
     QString text(int query, int column) const;
+    QString judgementText(int query, int column) const;
+    void showLimits(int query);
 
     const ReadingsRun *run = nullptr;
+    RunLimits *limits = nullptr;
+    // The round trips summed up when a cell first shows them after a change of the run.
+    struct RoundTrips {
+        quint64 changes = ~quint64(0);
+        RoundTripSummary summary;
+    };
+    mutable std::array<RoundTrips, 3> roundTrips;
 };

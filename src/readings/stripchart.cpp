@@ -47,6 +47,11 @@ void StripChart::setTimeSpan(double seconds) {
     span = seconds;
 }
 
+void StripChart::setLimits(const ReadingLimits &limits) {
+    limitMarks.setLimits(limits);
+    update();
+}
+
 void StripChart::setTimeLabelsShown(bool shown) {
     timeLabels = shown;
     update();
@@ -129,6 +134,7 @@ void StripChart::paintEvent(QPaintEvent * /*event*/) {
         drawPoints(painter, plot, scale);
     else
         drawColumns(painter, plot, scale);
+    limitMarks.paint(painter, {plot, 0, span, scale.low, scale.high});
 }
 
 void StripChart::drawAxes(QPainter &painter, const QRect &plot, const Scale &scale) const {

@@ -6,6 +6,8 @@
 // readings, so a paint costs the chart's width, not the run's length. Readings that are no
 // number or an overload are gaps. Hovering shows the nearest reading.
 
+#include "readings/limitmarks.h"
+
 #include <QWidget>
 
 class ReadingSeries;
@@ -22,6 +24,8 @@ public:
     void setTimeLabelsShown(bool shown);
     // New readings: the summary for screen readers anew, and a repaint.
     void refresh();
+    // The limits drawn over the readings, and the readings past them marked.
+    void setLimits(const ReadingLimits &limits);
     // The summary that screen readers get as the chart's description.
     QString summary() const;
 
@@ -49,4 +53,5 @@ private:
     int query = 0;
     double span = 0;
     bool timeLabels = false;
+    LimitMarks limitMarks{series};
 };

@@ -25,7 +25,11 @@ void VexaEth::takeReadings(const std::vector<ReplyLedger::Reply> &replies) {
             continue;
         }
         const CommandOrigin &origin = reply.answers->origin;
-        readingsRun.replied(origin.cycle, origin.query, reply.line, now);
+        // As the Log window shows it: from the line's send completion to this arrival.
+        std::optional<ReadingsRun::Clock::duration> roundTrip;
+        if (reply.answers->completed)
+            roundTrip = now - *reply.answers->completed;
+        readingsRun.replied(origin.cycle, origin.query, reply.line, now, roundTrip);
     }
 }
 

@@ -12,9 +12,12 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -36,6 +39,7 @@ private slots:
     void eventStream();
     void pairsDelayedReplies();
     void marksUnaskedReply();
+    void columnsWholeAtDefaultSize();
 
 private:
     QMenu *openAnswerMenu();
@@ -381,6 +385,24 @@ void TestLogWindow::marksUnaskedReply() {
     QVERIFY(model->logRow(model->rowCount() - 1).roundTrip >= 0);
     QVERIFY(
         !model->index(model->rowCount() - 1, ExchangeLog::RoundTrip).data().toString().isEmpty());
+}
+
+// Every column's title whole, the last one's too, without scrolling sideways.
+void TestLogWindow::columnsWholeAtDefaultSize() {
+    QVERIFY(openLog());
+    LogWindow *log = logWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(log));
+    auto *table = log->findChild<QTableView *>(QStringLiteral("logTable"));
+    QVERIFY(table);
+    const QHeaderView *columns = table->horizontalHeader();
+    for (int column = 0; column < ExchangeLog::ColumnCount; ++column) {
+        QVERIFY2(columns->sectionSize(column) >= columns->sectionSizeHint(column),
+                 qPrintable(QStringLiteral("%1: %2 px of %3")
+                                .arg(table->model()->headerData(column, Qt::Horizontal).toString())
+                                .arg(columns->sectionSize(column))
+                                .arg(columns->sectionSizeHint(column))));
+    }
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestLogWindow)

@@ -105,6 +105,16 @@ void WindowFixture::click(const char *buttonName) {
     QTest::mouseClick(button(buttonName), Qt::LeftButton);
 }
 
+void WindowFixture::startRun(int repeats) {
+    edit("RepeatCounter")->setText(QString::number(repeats));
+    click("SendTCPMultiple");
+}
+
+bool WindowFixture::runDone() const {
+    const ReadingsRun &run = window.readings();
+    return !run.isRunning() && run.unanswered() == 0 && button("SendTCPMultiple")->isEnabled();
+}
+
 QString answerText(const QByteArray &reply) {
     QString text;
     for (const char byte : reply)

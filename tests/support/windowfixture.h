@@ -4,11 +4,21 @@
 #include "widgets/answerbox.h"
 #include "window/vexaeth.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <optional>
+
+// The one top-level window of this class (the Readings window, the Log window ...), or null.
+template<typename Window> Window *topLevelWindow() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget))
+            return window;
+    }
+    return nullptr;
+}
 
 // A reply as the Answer box holds it (its text()): each LF as "<LF>", every
 // other byte, control characters included, as its Latin-1 character.
@@ -68,4 +78,8 @@ public:
     bool activate();
     // Clicks a button with the mouse, as the operator would.
     void click(const char *buttonName);
+    // Send Multiple with the Repeat box at repeats; and whether that run has ended, every
+    // query answered and Send Multiple enabled again.
+    void startRun(int repeats);
+    bool runDone() const;
 };
