@@ -40,6 +40,8 @@ public:
     QByteArray text(std::size_t i) const;
     // The first reading after 'seconds', for a chart's columns.
     std::size_t firstAfter(double seconds) const;
+    // The first reading at 'seconds' or later, for a span's start.
+    std::size_t firstFrom(double seconds) const;
     const RangeExtremes &extremes() const { return valueExtremes; }
 
     const RunningStatistics &statistics() const { return stats; }

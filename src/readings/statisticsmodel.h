@@ -3,7 +3,12 @@
 // The run's statistics as a table, one row per query box, for a QTableView: screen readers
 // then read it cell by cell, with its headers.
 
+#include "readings/spanstatistics.h"
+
 #include <QAbstractTableModel>
+
+#include <array>
+#include <optional>
 
 class ReadingsRun;
 
@@ -37,9 +42,17 @@ public:
 
     // The run has changed: every cell may read otherwise.
     void refresh();
+    // From here on the readings whose time lies from 'a' to 'b' (the cursors), or the whole run.
+    void showBetween(double a, double b);
+    void showWholeRun();
+    bool showsWholeRun() const { return !between; }
+    const SpanStatistics &statistics(int query) const { return summaries[std::size_t(query - 1)]; }
 
 private:
     QString text(int query, int column) const;
+    void summarise();
 
     const ReadingsRun *run = nullptr;
+    std::optional<std::pair<double, double>> between;
+    std::array<SpanStatistics, 3> summaries{};
 };
