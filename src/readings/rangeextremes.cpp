@@ -103,9 +103,8 @@ void RangeExtremes::clear() {
 
 // Adds the entries [from, to) of one level; levels.size() stands for the values themselves.
 template<class Summary>
-void RangeExtremes::overLevel(const std::vector<std::vector<Summary>> &summaries,
-                              std::size_t level, std::size_t from, std::size_t to,
-                              Summary &into) const {
+void RangeExtremes::overLevel(const std::vector<std::vector<Summary>> &summaries, std::size_t level,
+                              std::size_t from, std::size_t to, Summary &into) const {
     if (from >= to)
         return;
     if (level == summaries.size()) {

@@ -57,9 +57,7 @@ struct Within {
     double first = -std::numeric_limits<double>::infinity();
     double last = std::numeric_limits<double>::infinity();
     bool everything = true;
-    bool holds(double seconds) const {
-        return everything || (seconds >= first && seconds <= last);
-    }
+    bool holds(double seconds) const { return everything || (seconds >= first && seconds <= last); }
 };
 
 Within between(double a, double b) {

@@ -11,7 +11,10 @@
 // ends before the next tick. Readings that bring no such reply are caught up after
 // CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
+#include "accessibility/announcer.h"
+#include "readings/cursorpair.h"
 #include "readings/statisticsmodel.h"
+#include "readings/timeview.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -37,6 +40,8 @@ public:
 
     // What Save Readings... does once its dialog has given a file name.
     bool saveTo(const QString &path);
+    // What Save Charts... does once its dialog has given a file name.
+    bool saveChartsTo(const QString &path);
     QString statusText() const { return status.text(); }
 
 signals:
@@ -54,6 +59,10 @@ private:
     void showRunning(bool running);
     void copyReadings();
     void saveReadings();
+    void saveCharts();
+    void showExplored();
+    void showBetweenCursors(bool between);
+    void announceSoon(const QString &message);
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
@@ -65,6 +74,19 @@ private:
     QPushButton stopButton;
     QAction copyAction{this};
     QAction saveAction{this};
+    // Exploring the run: the charts' span and cursors, and what they show.
+    TimeView timeView{this};
+    CursorPair cursorPair{this};
+    QWidget chartArea;
+    QLabel viewNote;
+    QPushButton followButton;
+    QPushButton betweenButton;
+    QPushButton saveChartsButton;
+    QAction saveChartsAction{this};
+    Announcer announcer{this};
+    QTimer announceTimer{this};
+    QString pendingAnnouncement;
+    QString chartsFolder;
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
     // The run's changes() when last shown: a view told of no change has nothing to redo.

@@ -110,8 +110,8 @@ void StatisticsModel::summarise() {
     for (int query = 1; query <= int(summaries.size()); ++query) {
         const ReadingSeries &series = run->series(query);
         summaries[std::size_t(query - 1)] =
-            between ? SpanStatistics::over(series, ReadingSpan::between(series, between->first,
-                                                                        between->second))
+            between ? SpanStatistics::over(
+                          series, ReadingSpan::between(series, between->first, between->second))
                     : SpanStatistics::ofRun(series);
     }
 }

@@ -65,6 +65,7 @@ void TimeView::fit() {
         return;
     following = true;
     emit changed();
+    emit moved();
 }
 
 void TimeView::hold(double a, double b) {
@@ -84,4 +85,5 @@ void TimeView::hold(double a, double b) {
     start = a;
     end = b;
     emit changed();
+    emit moved();
 }

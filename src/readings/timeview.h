@@ -41,7 +41,10 @@ public:
     void fit();
 
 signals:
+    // What is in view changed, by the operator or by the run.
     void changed();
+    // The operator zoomed, panned or fitted.
+    void moved();
 
 private:
     void hold(double a, double b);

@@ -34,8 +34,7 @@ bool closeTo(double actual, double expected) {
 
 // Reading i at i / 100 s; every 'overloadEvery'-th an overload and every 'nanEvery'-th no
 // number (0: none).
-ReadingSeries makeSeries(int count, double offset, double spread, int overloadEvery,
-                         int nanEvery) {
+ReadingSeries makeSeries(int count, double offset, double spread, int overloadEvery, int nanEvery) {
     ReadingSeries series;
     QRandomGenerator random(7);
     for (int i = 0; i < count; ++i) {
@@ -115,11 +114,10 @@ void TestSpanStatistics::againstDirect_data() {
     QTest::newRow("the whole run") << 5000 << 5.0 << 0.1 << 0 << 0 << 0.0 << 50.0;
     QTest::newRow("swapped cursors") << 5000 << 5.0 << 0.1 << 0 << 0 << 30.0 << 10.0;
     QTest::newRow("one reading") << 5000 << 5.0 << 0.1 << 0 << 0 << 10.0 << 10.0;
-    QTest::newRow("empty: between two readings") << 5000 << 5.0 << 0.1 << 0 << 0 << 10.001
-                                                 << 10.009;
+    QTest::newRow("empty: between two readings")
+        << 5000 << 5.0 << 0.1 << 0 << 0 << 10.001 << 10.009;
     QTest::newRow("empty: after the run") << 5000 << 5.0 << 0.1 << 0 << 0 << 60.0 << 70.0;
-    QTest::newRow("overloads and not-a-numbers")
-        << 5000 << 5.0 << 0.1 << 7 << 5 << 3.0 << 40.0;
+    QTest::newRow("overloads and not-a-numbers") << 5000 << 5.0 << 0.1 << 7 << 5 << 3.0 << 40.0;
     QTest::newRow("only special values") << 5000 << 5.0 << 0.1 << 1 << 0 << 3.0 << 4.0;
     QTest::newRow("ends on an overload") << 5000 << 5.0 << 0.1 << 7 << 0 << 1.0 << 1.06;
     QTest::newRow("empty run") << 0 << 5.0 << 0.1 << 0 << 0 << 0.0 << 1.0;
@@ -147,9 +145,9 @@ void TestSpanStatistics::againstDirect() {
     QCOMPARE(stats.min(), expected.min);
     QCOMPARE(stats.max(), expected.max);
     QCOMPARE(stats.last(), expected.last);
-    QVERIFY2(closeTo(stats.mean(), expected.mean),
-             qPrintable(QStringLiteral("%1 against %2").arg(stats.mean(), 0, 'g', 17)
-                            .arg(expected.mean, 0, 'g', 17)));
+    QVERIFY2(closeTo(stats.mean(), expected.mean), qPrintable(QStringLiteral("%1 against %2")
+                                                                  .arg(stats.mean(), 0, 'g', 17)
+                                                                  .arg(expected.mean, 0, 'g', 17)));
     if (expected.count > 1) {
         QVERIFY2(closeTo(stats.standardDeviation(), expected.deviation),
                  qPrintable(QStringLiteral("%1 against %2")
@@ -178,7 +176,8 @@ void TestSpanStatistics::spanText_data() {
     QTest::addColumn<double>("b");
     QTest::addColumn<QString>("rows");
     const QString first = QStringLiteral("1\t0.002\t2027-01-02T14:00:00.002Z\t+1.25E+00\t\t\n");
-    const QString second = QStringLiteral("2\t1.010\t2027-01-02T14:00:01.010Z\t9.9E37\t-2.5E-03\t\n");
+    const QString second =
+        QStringLiteral("2\t1.010\t2027-01-02T14:00:01.010Z\t9.9E37\t-2.5E-03\t\n");
     const QString third = QStringLiteral("3\t2.000\t2027-01-02T14:00:02.000Z\t7\t\t\n");
     QTest::newRow("all") << 0.0 << 5.0 << first + second + third;
     QTest::newRow("the middle cycle") << 0.5 << 1.5 << second;
@@ -205,7 +204,8 @@ void TestSpanStatistics::spanText() {
     run.handed(3, 1, QStringLiteral("meas:volt?"));
     run.replied(3, 1, "7", t0 + 2s);
     run.finish();
-    const QString header = QStringLiteral("cycle\tseconds\ttime\tmeas:volt? [VDC]\tmeas:curr?\tquery 3\n");
+    const QString header =
+        QStringLiteral("cycle\tseconds\ttime\tmeas:volt? [VDC]\tmeas:curr?\tquery 3\n");
     QCOMPARE(ReadingsText::tabSeparated(run, a, b), header + rows);
     QString csv = header + rows;
     csv.replace(u'\t', u',');

@@ -65,13 +65,11 @@ void TestTimeView::steps_data() {
         << QStringList{"run 20", "zoom 0.5 10", "run 25", "run 30"}
         << QStringList{"0 20 following", "5 15 held", "5 15 held", "5 15 held"};
     QTest::newRow("zoom about the left edge keeps it")
-        << QStringList{"run 20", "zoom 0.1 0"}
-        << QStringList{"0 20 following", "0 2 held"};
+        << QStringList{"run 20", "zoom 0.1 0"} << QStringList{"0 20 following", "0 2 held"};
     QTest::newRow("pan stops at the run's ends")
-        << QStringList{"run 20", "zoom 0.5 10", "pan -3", "pan -10", "pan 100", "run 40",
-                       "pan 100"}
-        << QStringList{"0 20 following", "5 15 held", "2 12 held", "0 10 held", "10 20 held",
-                       "10 20 held", "30 40 held"};
+        << QStringList{"run 20", "zoom 0.5 10", "pan -3", "pan -10", "pan 100", "run 40", "pan 100"}
+        << QStringList{"0 20 following", "5 15 held",  "2 12 held", "0 10 held",
+                       "10 20 held",     "10 20 held", "30 40 held"};
     QTest::newRow("zooming out to the whole run follows again")
         << QStringList{"run 20", "zoom 0.5 10", "zoom 4 10", "run 30"}
         << QStringList{"0 20 following", "5 15 held", "0 20 following", "0 30 following"};
@@ -188,8 +186,8 @@ void TestTimeView::cursors_data() {
     QTest::addColumn<double>("low");
     QTest::addColumn<double>("high");
     QTest::newRow("A then B") << QStringList{"A 1.2", "B 1.7"}
-                              << QStringLiteral("A 1.200 s, B 1.700 s, Δt 0.5 s, 1/Δt 2 Hz")
-                              << 1.2 << 1.7;
+                              << QStringLiteral("A 1.200 s, B 1.700 s, Δt 0.5 s, 1/Δt 2 Hz") << 1.2
+                              << 1.7;
     QTest::newRow("swapped") << QStringList{"A 3", "B 1"}
                              << QStringLiteral("A 3.000 s, B 1.000 s, Δt 2 s, 1/Δt 0.5 Hz") << 1.0
                              << 3.0;
@@ -197,8 +195,7 @@ void TestTimeView::cursors_data() {
         << QStringList{"A 1", "B 2", "step 0.25", "select A", "step -0.5"}
         << QStringLiteral("A 0.500 s, B 2.250 s, Δt 1.75 s, 1/Δt 0.5714 Hz") << 0.5 << 2.25;
     QTest::newRow("none selected: nothing moves")
-        << QStringList{"A 1", "select none", "step 1"} << QStringLiteral("A 1.000 s") << 1.0
-        << 0.0;
+        << QStringList{"A 1", "select none", "step 1"} << QStringLiteral("A 1.000 s") << 1.0 << 0.0;
     QTest::newRow("on one another: no 1/Δt")
         << QStringList{"A 1", "B 1"} << QStringLiteral("A 1.000 s, B 1.000 s, Δt 0 s") << 1.0
         << 1.0;
