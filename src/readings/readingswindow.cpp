@@ -27,6 +27,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     table.setAccessibleName(tr("Statistics"));
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table.setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table for the charts; the arrows move between its cells.
+    table.setTabKeyNavigation(false);
     table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     table.horizontalHeader()->setStretchLastSection(true);
