@@ -69,6 +69,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     viewNote.setObjectName(QStringLiteral("viewNote"));
     followButton.setText(tr("&Follow"));
     followButton.setToolTip(tr("Home on a chart, or Alt+F"));
+    betweenButton.setObjectName(QStringLiteral("betweenCursors"));
     betweenButton.setText(tr("&Between cursors"));
     betweenButton.setCheckable(true);
     betweenButton.setToolTip(

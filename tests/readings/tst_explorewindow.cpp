@@ -59,8 +59,7 @@ void fill(ReadingsRun &run, int cycles) {
         for (int query = 1; query <= ReadingsRun::Queries; ++query) {
             run.handed(cycle, query, QStringLiteral("meas:q%1?").arg(query));
             const double value = query * 100 + (cycle % 7) * 0.5;
-            run.replied(cycle, query, QByteArray::number(value),
-                        T0 + cycle * 10ms + query * 1ms);
+            run.replied(cycle, query, QByteArray::number(value), T0 + cycle * 10ms + query * 1ms);
         }
     }
     run.finish();
@@ -143,7 +142,8 @@ void TestExploreWindow::keyboardSession() {
     QTest::keyClick(first, Qt::Key_Plus);
     QVERIFY(!view->isFollowing());
     QCOMPARE(view->length(), whole / 2);
-    QVERIFY2(viewNote(&window).startsWith(QStringLiteral("Holding ")), qPrintable(viewNote(&window)));
+    QVERIFY2(viewNote(&window).startsWith(QStringLiteral("Holding ")),
+             qPrintable(viewNote(&window)));
     QVERIFY(viewNote(&window).contains(QStringLiteral("; Home follows the run")));
     QVERIFY(first->accessibleDescription().contains(QStringLiteral(", held")));
     QVERIFY(button(&window, QStringLiteral("Follow"))->isEnabled());
@@ -230,8 +230,7 @@ void TestExploreWindow::keyboardSession() {
     auto *table = window.findChild<QTableView *>();
     for (int query = 1; query <= ReadingsRun::Queries; ++query) {
         QCOMPARE(table->model()->index(query - 1, StatisticsModel::Count).data().toString(),
-                 QString::number(countBetween(run.series(query), cursors->low(),
-                                              cursors->high())));
+                 QString::number(countBetween(run.series(query), cursors->low(), cursors->high())));
     }
     QGuiApplication::clipboard()->clear();
     table->setFocus();
@@ -331,11 +330,13 @@ void TestExploreWindow::singular() {
     ReadingsWindow window(&run);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY2(chart(&window, 1)->accessibleDescription().startsWith(QStringLiteral("1 reading over")),
-             qPrintable(chart(&window, 1)->accessibleDescription()));
+    QVERIFY2(
+        chart(&window, 1)->accessibleDescription().startsWith(QStringLiteral("1 reading over")),
+        qPrintable(chart(&window, 1)->accessibleDescription()));
     fill(run, 2);
     window.findChild<TimeView *>()->setRunEnd(run.lastSeconds());
-    QTRY_VERIFY(chart(&window, 1)->accessibleDescription().startsWith(QStringLiteral("2 readings over")));
+    QTRY_VERIFY(
+        chart(&window, 1)->accessibleDescription().startsWith(QStringLiteral("2 readings over")));
 }
 
 // A run against the simulator: zoomed by the wheel while it streams, the view stays put; Home
