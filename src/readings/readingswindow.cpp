@@ -158,7 +158,7 @@ void ReadingsWindow::showEvent(QShowEvent *event) {
 
 void ReadingsWindow::restart() {
     saveNote.clear();
-    timeView.restart();
+    viewRestarts = true;
     columnsFitted = Fit::None;
     scheduleRefresh();
 }
@@ -182,6 +182,9 @@ void ReadingsWindow::refresh() {
         table.resizeColumnsToContents();
         columnsFitted = fit;
     }
+    // A new run follows from its start; in this refresh, so that the charts paint once.
+    if (std::exchange(viewRestarts, false))
+        timeView.restart();
     timeView.setRunEnd(run->lastSeconds());
     for (StripChart *chart : charts)
         chart->refresh();

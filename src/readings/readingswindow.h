@@ -86,6 +86,7 @@ private:
     Announcer announcer{this};
     QTimer announceTimer{this};
     QString pendingAnnouncement;
+    bool viewRestarts = false;
     QString chartsFolder;
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
