@@ -82,6 +82,11 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     addAction(&saveChartsAction);
     saveChartsButton.setToolTip(saveChartsAction.shortcut().toString(QKeySequence::NativeText));
     stopButton.setToolTip(tr("Alt+T"));
+    // From the table to the charts, then the buttons.
+    QWidget::setTabOrder(&table, charts[0]);
+    QWidget::setTabOrder(charts[0], charts[1]);
+    QWidget::setTabOrder(charts[1], charts[2]);
+    QWidget::setTabOrder(charts[2], &followButton);
     auto *viewRow = new QHBoxLayout;
     viewRow->addWidget(&viewNote, 1);
     viewRow->addWidget(&followButton);
@@ -261,25 +266,31 @@ void ReadingsWindow::showExplored() {
         betweenButton.setChecked(false);
     if (betweenButton.isChecked()) {
         model.showBetween(cursorPair.low(), cursorPair.high());
-        QStringList counts;
-        for (int query = 1; query <= ReadingsRun::Queries; ++query) {
-            const SpanStatistics &stats = model.statistics(query);
-            QString text = tr("query %1: %Ln readings", nullptr, int(stats.count())).arg(query);
-            if (stats.count() > 0)
-                text += tr(", mean %1").arg(QLocale().toString(stats.mean(), 'g', 7));
-            counts << text;
-        }
         if (sender() == &cursorPair)
-            announceSoon(tr("Between cursors, %1").arg(counts.join(QStringLiteral("; "))));
+            announceSoon(betweenSummary());
     } else if (sender() == &cursorPair && !placed.isEmpty()) {
         announceSoon(placed);
     }
+}
+
+// What a screen reader is told of the span: each query's count and mean.
+QString ReadingsWindow::betweenSummary() const {
+    QStringList counts;
+    for (int query = 1; query <= ReadingsRun::Queries; ++query) {
+        const SpanStatistics &stats = model.statistics(query);
+        QString text = tr("query %1: %Ln readings", nullptr, int(stats.count())).arg(query);
+        if (stats.count() > 0)
+            text += tr(", mean %1").arg(QLocale().toString(stats.mean(), 'g', 7));
+        counts << text;
+    }
+    return tr("Between cursors, %1").arg(counts.join(QStringLiteral("; ")));
 }
 
 void ReadingsWindow::showBetweenCursors(bool between) {
     if (between && cursorPair.bothPlaced()) {
         model.showBetween(cursorPair.low(), cursorPair.high());
         table.setAccessibleName(tr("Statistics between cursors"));
+        announceSoon(betweenSummary());
     } else {
         model.showWholeRun();
         table.setAccessibleName(tr("Statistics"));

@@ -63,6 +63,7 @@ private:
     void showExplored();
     void showBetweenCursors(bool between);
     void announceSoon(const QString &message);
+    QString betweenSummary() const;
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;

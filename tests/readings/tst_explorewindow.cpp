@@ -129,9 +129,14 @@ void TestExploreWindow::keyboardSession() {
     QVERIFY(view && cursors && first);
     QCOMPARE(view->to(), run.lastSeconds());
 
-    window.findChild<QTableView *>()->setFocus();
-    for (int tab = 0; tab < 20 && !first->hasFocus(); ++tab)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Tab goes from the table to the charts, one after another.
+    auto *statistics = window.findChild<QTableView *>();
+    statistics->setFocus();
+    QTest::keyClick(statistics, Qt::Key_Tab);
+    QVERIFY(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(chart(&window, 2)->hasFocus());
+    QTest::keyClick(chart(&window, 2), Qt::Key_Backtab);
     QVERIFY(first->hasFocus());
     // The focus shows as a frame in the highlight colour.
     QCOMPARE(first->grab().toImage().pixelColor(1, first->height() / 2),
