@@ -82,11 +82,6 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     addAction(&saveChartsAction);
     saveChartsButton.setToolTip(saveChartsAction.shortcut().toString(QKeySequence::NativeText));
     stopButton.setToolTip(tr("Alt+T"));
-    // From the table to the charts, then the buttons.
-    QWidget::setTabOrder(&table, charts[0]);
-    QWidget::setTabOrder(charts[0], charts[1]);
-    QWidget::setTabOrder(charts[1], charts[2]);
-    QWidget::setTabOrder(charts[2], &followButton);
     auto *viewRow = new QHBoxLayout;
     viewRow->addWidget(&viewNote, 1);
     viewRow->addWidget(&followButton);
@@ -104,6 +99,11 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     layout->addWidget(&chartArea, 1);
     layout->addWidget(&status);
     layout->addLayout(buttons);
+    // From the table to the charts, then the buttons.
+    QWidget::setTabOrder(&table, charts[0]);
+    QWidget::setTabOrder(charts[0], charts[1]);
+    QWidget::setTabOrder(charts[1], charts[2]);
+    QWidget::setTabOrder(charts[2], &followButton);
 
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(CatchUpInterval);
@@ -275,12 +275,14 @@ void ReadingsWindow::showExplored() {
 
 // What a screen reader is told of the span: each query's count and mean.
 QString ReadingsWindow::betweenSummary() const {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QStringList counts;
     for (int query = 1; query <= ReadingsRun::Queries; ++query) {
         const SpanStatistics &stats = model.statistics(query);
         QString text = tr("query %1: %Ln readings", nullptr, int(stats.count())).arg(query);
         if (stats.count() > 0)
-            text += tr(", mean %1").arg(QLocale().toString(stats.mean(), 'g', 7));
+            text += tr(", mean %1").arg(locale.toString(stats.mean(), 'g', 7));
         counts << text;
     }
     return tr("Between cursors, %1").arg(counts.join(QStringLiteral("; ")));

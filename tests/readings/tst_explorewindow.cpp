@@ -111,6 +111,7 @@ void acceptDialogWith(const QString &path, bool &seen) {
 } // namespace
 
 void TestExploreWindow::initTestCase() {
+    failOnWarnings();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::installTranslator(&plurals);
 }
