@@ -65,6 +65,19 @@ void fill(ReadingsRun &run, int cycles) {
     run.finish();
 }
 
+// A Readings window shown on a run of 'cycles' cycles.
+class ShownRun {
+public:
+    explicit ShownRun(int cycles) {
+        fill(run, cycles);
+        window.show();
+    }
+    CursorPair *cursors() const { return window.findChild<CursorPair *>(); }
+
+    ReadingsRun run;
+    ReadingsWindow window{&run};
+};
+
 StripChart *chart(QWidget *window, int query) {
     return window->findChild<StripChart *>(QStringLiteral("chart%1").arg(query));
 }
@@ -273,12 +286,10 @@ void TestExploreWindow::pictures_data() {
 
 void TestExploreWindow::pictures() {
     QFETCH(const QString, name);
-    ReadingsRun run;
-    fill(run, 50);
-    ReadingsWindow window(&run);
-    window.show();
+    ShownRun shown(50);
+    ReadingsWindow &window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *cursors = window.findChild<CursorPair *>();
+    CursorPair *cursors = shown.cursors();
     cursors->place(CursorPair::Cursor::A, 0.1);
     cursors->place(CursorPair::Cursor::B, 0.3);
     QTemporaryDir folder;
@@ -307,12 +318,11 @@ void TestExploreWindow::pictures() {
 }
 
 void TestExploreWindow::betweenCursorsSaved() {
-    ReadingsRun run;
-    fill(run, 50);
-    ReadingsWindow window(&run);
-    window.show();
+    ShownRun shown(50);
+    ReadingsRun &run = shown.run;
+    ReadingsWindow &window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *cursors = window.findChild<CursorPair *>();
+    CursorPair *cursors = shown.cursors();
     cursors->place(CursorPair::Cursor::B, 0.2);
     cursors->place(CursorPair::Cursor::A, 0.1);
     button(&window, QStringLiteral("Between cursors"))->click();
@@ -331,10 +341,9 @@ void TestExploreWindow::betweenCursorsSaved() {
 }
 
 void TestExploreWindow::singular() {
-    ReadingsRun run;
-    fill(run, 1);
-    ReadingsWindow window(&run);
-    window.show();
+    ShownRun shown(1);
+    ReadingsRun &run = shown.run;
+    ReadingsWindow &window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(
         chart(&window, 1)->accessibleDescription().startsWith(QStringLiteral("1 reading over")),
