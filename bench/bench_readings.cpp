@@ -210,8 +210,8 @@ bool spanStatistics(const ReadingsRun &run) {
             timer.start();
             for (int query = 1; query <= ReadingsRun::Queries; ++query) {
                 const ReadingSeries &series = run.series(query);
-                sink += SpanStatistics::over(series, ReadingSpan::between(series, a, a + span))
-                            .mean();
+                sink +=
+                    SpanStatistics::over(series, ReadingSpan::between(series, a, a + span)).mean();
             }
             worstMs = std::max(worstMs, double(timer.nsecsElapsed()) / 1e6);
         }
@@ -316,12 +316,16 @@ int main(int argc, char *argv[]) {
         if (earlyMs < 0 && run.readings() >= EarlyReadings)
             earlyMs = paintMedianMs(charts, images, log);
         if (streamingEndMs < 0 && run.readings() >= halfway) {
-            operatorMoves([&] { view->zoomTo(run.lastSeconds() * 0.99, run.lastSeconds()); });
+            operatorMoves([&] {
+                view->zoomTo(run.lastSeconds() * 0.99, run.lastSeconds());
+            });
             streamingEndMs = 0;
         }
         if (streamingEndMs == 0 && run.readings() >= halfway + 300) {
             streamingEndMs = paintMedianMs(charts, images, log);
-            operatorMoves([&] { view->fit(); });
+            operatorMoves([&] {
+                view->fit();
+            });
         }
     });
     log.clock.start();
@@ -361,8 +365,8 @@ int main(int argc, char *argv[]) {
     met &= report("shortest time between two paints of a chart", shortestMs, "ms", ">=", FrameMs);
 
     std::printf("(d) paint of the three charts at each zoom\n");
-    met &= report("median, 1 % at the end, held while streaming", streamingEndMs, "ms", "<=",
-                  PaintTargetMs);
+    met &= report("median, 1 % at the end, held while streaming", streamingEndMs, "ms",
+                  "<=", PaintTargetMs);
     met &= zoomPaints(*view, run, charts, images, log);
     std::printf("(e) statistics between cursors\n");
     met &= spanStatistics(run);

@@ -53,8 +53,14 @@ QStringList filters() {
 }
 
 bool save(QWidget *charts, const QString &path, QString *error) {
-    const bool svg = svgAvailable() && QFileInfo(path).suffix().compare(QStringLiteral("svg"),
-                                                                        Qt::CaseInsensitive) == 0;
+    const bool svg =
+        QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+    // Never PNG bytes under an SVG name.
+    if (svg && !svgAvailable()) {
+        if (error)
+            *error = tr("this build saves the charts as PNG only");
+        return false;
+    }
     QByteArray bytes;
     if (svg) {
         bytes = svgOf(charts);

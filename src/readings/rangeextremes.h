@@ -52,10 +52,10 @@ private:
     static void appendTo(std::vector<std::vector<Summary>> &levels, std::size_t count,
                          const Summary &single);
     template<class Summary>
-    Summary walk(const std::vector<std::vector<Summary>> &levels, std::size_t from,
+    Summary walk(const std::vector<std::vector<Summary>> &summaries, std::size_t from,
                  std::size_t to) const;
     template<class Summary>
-    void overLevel(const std::vector<std::vector<Summary>> &levels, std::size_t level,
+    void overLevel(const std::vector<std::vector<Summary>> &summaries, std::size_t level,
                    std::size_t from, std::size_t to, Summary &into) const;
 
     std::vector<std::vector<Extremes>> levels; // levels[0][i] sums up values [16 i, 16 i + 16)

@@ -4,6 +4,7 @@
 // the simulator streams.
 
 #include "patience.h"
+#include "readings/chartpicture.h"
 #include "readings/cursorpair.h"
 #include "readings/englishplurals.h"
 #include "readings/readingsrun.h"
@@ -294,9 +295,15 @@ void TestExploreWindow::pictures() {
     cursors->place(CursorPair::Cursor::B, 0.3);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
+    QWidget *charts = chart(&window, 1)->parentWidget();
+    if (name.endsWith(QStringLiteral(".svg")) && !ChartPicture::svgAvailable()) {
+        // A build without Qt SVG refuses the name rather than write PNG under it.
+        QVERIFY(!window.saveChartsTo(path));
+        QVERIFY(!QFile::exists(path));
+        QSKIP("this build has no Qt SVG");
+    }
     QVERIFY(window.saveChartsTo(path));
     QVERIFY(window.statusText().contains(QStringLiteral("Saved the charts to")));
-    QWidget *charts = chart(&window, 1)->parentWidget();
     if (name.endsWith(QStringLiteral(".png"))) {
         const QImage image(path);
         QCOMPARE(image.size(), charts->size() * charts->devicePixelRatio());
