@@ -109,10 +109,11 @@ QVariant StatisticsModel::headerData(int section, Qt::Orientation orientation, i
 void StatisticsModel::summarise() {
     for (int query = 1; query <= int(summaries.size()); ++query) {
         const ReadingSeries &series = run->series(query);
-        summaries[std::size_t(query - 1)] =
-            between ? SpanStatistics::over(
-                          series, ReadingSpan::between(series, between->first, between->second))
-                    : SpanStatistics::ofRun(series);
+        const auto at = std::size_t(query - 1);
+        spans[at] = between ? ReadingSpan::between(series, between->first, between->second)
+                            : ReadingSpan::whole(series);
+        summaries[at] =
+            between ? SpanStatistics::over(series, spans[at]) : SpanStatistics::ofRun(series);
     }
 }
 

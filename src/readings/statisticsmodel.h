@@ -47,6 +47,8 @@ public:
     void showWholeRun();
     bool showsWholeRun() const { return !between; }
     const SpanStatistics &statistics(int query) const { return summaries[std::size_t(query - 1)]; }
+    // The readings of each query that the table sums up, for whatever else shows them.
+    ReadingSpan span(int query) const { return spans[std::size_t(query - 1)]; }
 
 private:
     QString text(int query, int column) const;
@@ -55,4 +57,5 @@ private:
     const ReadingsRun *run = nullptr;
     std::optional<std::pair<double, double>> between;
     std::array<SpanStatistics, 3> summaries{};
+    std::array<ReadingSpan, 3> spans{};
 };
