@@ -4,7 +4,7 @@
 // instrument wrote it, with its cycle and its time since the run started, and its running
 // statistics.
 //
-// About 50 bytes a reading: a record of 32, the number's text in a shared pool, and the
+// About 70 bytes a reading: a record of 32, the number's text in a shared pool, and the
 // chart's min-max index. Deques, so that a long run never copies itself to grow.
 
 #include "readings/rangeextremes.h"
