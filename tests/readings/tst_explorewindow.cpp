@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
@@ -41,6 +42,7 @@ private slots:
     void keyboardSession();
     void pictures_data();
     void pictures();
+    void mouse();
     void betweenCursorsSaved();
     void singular();
     void zoomHoldsWhileStreaming();
@@ -322,6 +324,55 @@ void TestExploreWindow::pictures() {
         QVERIFY2(texts.contains(QStringLiteral("Query %1: meas:q%1?").arg(query)),
                  qPrintable(texts));
     QVERIFY2(texts.contains(QStringLiteral("A 0.100 s, B 0.300 s")), qPrintable(texts));
+}
+
+// The mouse over the lowest chart: a rubber band by Shift+drag, a drag that pans, a click on
+// the time ruler for each cursor, a cursor dragged, the hovered reading, a double-click's fit.
+void TestExploreWindow::mouse() {
+    ShownRun shown(200);
+    ReadingsWindow &window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = window.findChild<TimeView *>();
+    CursorPair *cursors = shown.cursors();
+    StripChart *lowest = chart(&window, 3);
+    const int middle = lowest->height() / 2;
+    const int width = lowest->width();
+
+    QTest::mousePress(lowest, Qt::LeftButton, Qt::ShiftModifier, {width * 4 / 10, middle});
+    QTest::mouseMove(lowest, {width / 2, middle});
+    QTest::mouseMove(lowest, {width * 6 / 10, middle});
+    QTest::mouseRelease(lowest, Qt::LeftButton, Qt::ShiftModifier, {width * 6 / 10, middle});
+    QVERIFY(!view->isFollowing());
+    QVERIFY2(view->length() < view->runEnd() / 3 && view->from() > view->runEnd() / 5,
+             qPrintable(view->spanText()));
+
+    const double from = view->from();
+    QTest::mousePress(lowest, Qt::LeftButton, {}, {width / 2, middle});
+    QTest::mouseMove(lowest, {width / 2 + 50, middle});
+    QTest::mouseMove(lowest, {width / 2 + 100, middle});
+    QTest::mouseRelease(lowest, Qt::LeftButton, {}, {width / 2 + 100, middle});
+    QVERIFY(view->from() < from);
+
+    // The ruler: the time labels below the lowest chart's plot.
+    const int ruler = lowest->height() - 3;
+    QTest::mouseClick(lowest, Qt::LeftButton, {}, {width * 3 / 10, ruler});
+    QTest::mouseClick(lowest, Qt::LeftButton, {}, {width * 7 / 10, ruler});
+    QVERIFY(cursors->bothPlaced());
+    QVERIFY(cursors->at(CursorPair::Cursor::A) < cursors->at(CursorPair::Cursor::B));
+    QVERIFY(cursors->at(CursorPair::Cursor::A) > view->from());
+    QVERIFY(cursors->at(CursorPair::Cursor::B) < view->to());
+    const double b = cursors->at(CursorPair::Cursor::B);
+    QTest::mousePress(lowest, Qt::LeftButton, {}, {width * 7 / 10, middle});
+    QTest::mouseMove(lowest, {width * 8 / 10, middle});
+    QTest::mouseRelease(lowest, Qt::LeftButton, {}, {width * 8 / 10, middle});
+    QVERIFY(cursors->at(CursorPair::Cursor::B) > b);
+    QVERIFY(!view->isFollowing());
+
+    QTest::mouseMove(lowest, {width / 2, middle});
+    QTRY_VERIFY2(QToolTip::text().startsWith(QStringLiteral("Cycle ")),
+                 qPrintable(QToolTip::text()));
+    QTest::mouseDClick(lowest, Qt::LeftButton, {}, {width / 2, middle});
+    QVERIFY(view->isFollowing());
 }
 
 void TestExploreWindow::betweenCursorsSaved() {
