@@ -19,8 +19,9 @@ ValueAxis::Bounds ValueAxis::roundBounds(double min, double max) {
     }
     Bounds round;
     round.step = roundStep(max - min, Ticks);
-    round.low = std::floor(min / round.step) * round.step;
-    round.high = std::ceil(max / round.step) * round.step;
+    // A reading on a tick keeps that tick as the bound, whatever the division's last bit.
+    round.low = std::floor(min / round.step + 1e-9) * round.step;
+    round.high = std::ceil(max / round.step - 1e-9) * round.step;
     return round;
 }
 
