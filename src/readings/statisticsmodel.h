@@ -48,7 +48,7 @@ public:
     bool showsWholeRun() const { return !between; }
     const SpanStatistics &statistics(int query) const { return summaries[std::size_t(query - 1)]; }
     // The readings of each query that the table sums up, for whatever else shows them.
-    ReadingSpan span(int query) const { return spans[std::size_t(query - 1)]; }
+    ReadingSpan readingsSummed(int query) const { return spans[std::size_t(query - 1)]; }
 
 private:
     QString text(int query, int column) const;
