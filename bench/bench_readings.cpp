@@ -8,6 +8,10 @@
 //       at most 5 ms and at most 1.5 times the median after 1,000 readings
 //   (b) while readings stream, each chart paints at most once a frame
 //   (c) resident memory grows by at most 96 bytes a reading
+//   (d) a paint of the three charts at most 5 ms median at each zoom: the whole run, 1 % of
+//       it, 100 readings, one cycle, and 1 % at the run's end held while the run streams
+//   (e) the statistics between two cursors at most 1 ms at any span
+//   (f) a wheel step over a chart, and the three charts' paints it causes, within a frame
 //
 // The exchange log keeps the newest 100,000 rows of every run, readings or
 // not, so it is filled first with queries and their replies, rows like the
@@ -21,10 +25,10 @@
 // With --judging, limits are set on all three queries (the voltage's crossed now and then), each
 // chart shows its histogram and the readout is shown during the run; at its end it also times
 //
-//   (d) a histogram's paint, its median over the three, at most 5 ms
-//   (e) a histogram's bins worked out anew for the longest series, at most 5 ms
-//   (f) the readout's update of all three queries, at most 1 ms
-//   (g) the round trips' median, 99 % and max of the three queries, at most 20 ms
+//   (g) a histogram's paint, its median over the three, at most 5 ms
+//   (h) a histogram's bins worked out anew for the longest series, at most 5 ms
+//   (i) the readout's update of all three queries, at most 1 ms
+//   (j) the round trips' median, 99 % and max of the three queries, at most 20 ms
 //
 // and (c)'s growth, against a run without, is what the limits cost a reading (target: at most
 // 8 bytes more).
@@ -39,7 +43,9 @@
 #include "readings/readingswindow.h"
 #include "readings/readout.h"
 #include "readings/roundtripsummary.h"
+#include "readings/spanstatistics.h"
 #include "readings/stripchart.h"
+#include "readings/timeview.h"
 #include "residentmemory.h"
 #include "simulator.h"
 #include "windowfixture.h"
@@ -51,9 +57,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -66,6 +74,7 @@ constexpr double PaintTargetMs = 5.0;
 constexpr double PaintGrowthTarget = 1.5;
 constexpr double FrameMs = 1000.0 / 60;
 constexpr double BytesPerReadingTarget = 96.0;
+constexpr double SpanTargetMs = 1.0;
 constexpr int Patience = 20 * 60 * 1000; // ms
 constexpr double HistogramPaintTargetMs = 5.0;
 constexpr double BinsTargetMs = 5.0;
@@ -152,7 +161,7 @@ void judge(ReadingsWindow *readings) {
         chart->showHistogram(true);
 }
 
-// (d) to (g), at the run's end.
+// (g) to (j), at the run's end.
 bool reportJudging(ReadingsWindow *readings, const ReadingsRun &run) {
     bool met = true;
     std::vector<HistogramChart *> histograms;
@@ -162,20 +171,20 @@ bool reportJudging(ReadingsWindow *readings, const ReadingsRun &run) {
             readings->findChild<HistogramChart *>(QStringLiteral("histogram%1").arg(query)));
         images.emplace_back(histograms.back()->size(), QImage::Format_ARGB32_Premultiplied);
     }
-    std::printf("(d) a histogram's paint\n");
+    std::printf("(g) a histogram's paint\n");
     const double paintMs = medianMs([&] {
                                for (std::size_t i = 0; i < histograms.size(); ++i)
                                    histograms[i]->render(&images[i]);
                            }) /
                            double(histograms.size());
     met &= report("median", paintMs, "ms", "<=", HistogramPaintTargetMs);
-    std::printf("(e) a histogram's bins, %zu readings\n", run.series(1).size());
+    std::printf("(h) a histogram's bins, %zu readings\n", run.series(1).size());
     const double binsMs = medianMs([&] {
         Histogram::of(run.series(1), 0, run.series(1).size(), Histogram::Automatic,
                       readings->limitTests().limits(1));
     });
     met &= report("median", binsMs, "ms", "<=", BinsTargetMs);
-    std::printf("(f) the readout's update, three queries\n");
+    std::printf("(i) the readout's update, three queries\n");
     auto *readout = readings->findChild<Readout *>();
     const double readoutMs = medianMs([&] {
         for (int query = 1; query <= ReadingsRun::Queries; ++query)
@@ -183,7 +192,7 @@ bool reportJudging(ReadingsWindow *readings, const ReadingsRun &run) {
         readout->refresh();
     });
     met &= report("median", readoutMs, "ms", "<=", ReadoutTargetMs);
-    std::printf("(g) the round trips' median, 99 %% and max, three queries\n");
+    std::printf("(j) the round trips' median, 99 %% and max, three queries\n");
     RoundTripSummary summary;
     const double percentilesMs = medianMs([&] {
         for (int query = 1; query <= ReadingsRun::Queries; ++query)
@@ -238,6 +247,86 @@ bool fillExchangeLog(WindowFixture &ui) {
             return false;
     }
     return true;
+}
+
+// The median of rendering the three charts at each zoom of the shared view, its worst.
+bool zoomPaints(TimeView &view, const ReadingsRun &run, const std::vector<StripChart *> &charts,
+                std::vector<QImage> &images, PaintLog &log) {
+    const ReadingSeries &series = run.series(2);
+    const double end = run.lastSeconds();
+    const std::size_t middle = series.size() / 2;
+    const double cycle = end / std::max(1, run.cycles());
+    struct Zoom {
+        const char *name;
+        double from;
+        double to;
+    };
+    const Zoom zooms[] = {
+        {"the whole run", -1, -1},
+        {"1 % of it", end * 0.495, end * 0.505},
+        {"100 readings", series.at(middle).seconds, series.at(middle + 99).seconds},
+        {"one cycle", series.at(middle).seconds - cycle / 2, series.at(middle).seconds + cycle / 2},
+        {"1 % at the run's end", end * 0.99, end},
+    };
+    bool met = true;
+    for (const Zoom &zoom : zooms) {
+        if (zoom.from < 0)
+            view.fit();
+        else
+            view.zoomTo(zoom.from, zoom.to);
+        const double ms = paintMedianMs(charts, images, log);
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "median, %s", zoom.name);
+        met &= report(figure, ms, "ms", "<=", PaintTargetMs);
+    }
+    view.fit();
+    return met;
+}
+
+// The statistics of the three series between two cursors, at spans from one reading to the
+// whole run: the slowest of many.
+bool spanStatistics(const ReadingsRun &run) {
+    const double end = run.lastSeconds();
+    const double spans[] = {end, end / 2, end / 100, end / 10000, 0};
+    double worstMs = 0;
+    double sink = 0;
+    for (const double span : spans) {
+        for (int i = 0; i < 200; ++i) {
+            const double a = (end - span) * i / 200;
+            QElapsedTimer timer;
+            timer.start();
+            for (int query = 1; query <= ReadingsRun::Queries; ++query) {
+                const ReadingSeries &series = run.series(query);
+                sink +=
+                    SpanStatistics::over(series, ReadingSpan::between(series, a, a + span)).mean();
+            }
+            worstMs = std::max(worstMs, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("  (the means' sum %.3g)\n", sink);
+    return report("slowest, three series, any span", worstMs, "ms", "<=", SpanTargetMs);
+}
+
+// A wheel step over the middle chart, and the three charts drawn as it leaves them: the
+// slowest of a few, zooming in and out again.
+bool wheelStep(const std::vector<StripChart *> &charts, std::vector<QImage> &images,
+               PaintLog &log) {
+    log.counting = false;
+    double worstMs = 0;
+    StripChart *middle = charts[1];
+    const QPointF at(middle->width() * 0.7, middle->height() / 2.0);
+    for (int step = 0; step < 20; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        QWheelEvent wheel(at, middle->mapToGlobal(at), {}, {0, step < 10 ? 120 : -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(middle, &wheel);
+        for (std::size_t i = 0; i < charts.size(); ++i)
+            charts[i]->render(&images[i]);
+        worstMs = std::max(worstMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+    log.counting = true;
+    return report("slowest wheel step, drawn", worstMs, "ms", "<=", FrameMs);
 }
 
 } // namespace
@@ -299,9 +388,35 @@ int main(int argc, char *argv[]) {
         chart->installEventFilter(&log);
     const ReadingsRun &run = ui.window.readings();
     double earlyMs = -1;
+    auto *view = readings->findChild<TimeView *>();
+    if (!view)
+        return 2;
+    // Halfway, the view held on the last 1 % while the run streams on.
+    const std::size_t halfway = std::size_t(repeats + 1) * 3 / 2;
+    double streamingEndMs = -1;
+    // The operator's zoom repaints at once, out of (b)'s count, which is the run's.
+    const auto operatorMoves = [&](const std::function<void()> &move) {
+        log.counting = false;
+        move();
+        for (StripChart *chart : charts)
+            chart->repaint();
+        log.counting = true;
+    };
     QObject::connect(&run, &ReadingsRun::readingAdded, &log, [&] {
         if (earlyMs < 0 && run.readings() >= EarlyReadings)
             earlyMs = paintMedianMs(charts, images, log);
+        if (streamingEndMs < 0 && run.readings() >= halfway) {
+            operatorMoves([&] {
+                view->zoomTo(run.lastSeconds() * 0.99, run.lastSeconds());
+            });
+            streamingEndMs = 0;
+        }
+        if (streamingEndMs == 0 && run.readings() >= halfway + 300) {
+            streamingEndMs = paintMedianMs(charts, images, log);
+            operatorMoves([&] {
+                view->fit();
+            });
+        }
     });
     log.clock.start();
     QElapsedTimer runClock;
@@ -339,6 +454,15 @@ int main(int argc, char *argv[]) {
     std::printf("  %zu paints of the three charts, %.1f a second each\n", paints, perSecond);
     met &= report("paints of a chart a second", perSecond, "/s", "<=", 1000.0 / FrameMs);
     met &= report("shortest time between two paints of a chart", shortestMs, "ms", ">=", FrameMs);
+
+    std::printf("(d) paint of the three charts at each zoom\n");
+    met &= report("median, 1 % at the end, held while streaming", streamingEndMs, "ms",
+                  "<=", PaintTargetMs);
+    met &= zoomPaints(*view, run, charts, images, log);
+    std::printf("(e) statistics between cursors\n");
+    met &= spanStatistics(run);
+    std::printf("(f) a wheel step\n");
+    met &= wheelStep(charts, images, log);
 
     std::printf("(c) memory\n");
     const double perReading = (residentAfter - residentBefore) / double(count);

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "link/trace.h"
+#include "readings/englishplurals.h"
 #include "window/privatesettings.h"
 #include "window/vexaeth.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char *argv[]) {
         Trace::switchOn();
     // Qt's file dialogs must not leave their history in the user's settings.
     const PrivateSettings qtSettings;
+    EnglishPlurals plurals;
+    QCoreApplication::installTranslator(&plurals);
     VexaEth window(options.instrumentPort, options.serviceRequestPort);
     if (options.address)
         window.setInstrumentAddress(*options.address);

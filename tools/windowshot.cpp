@@ -1,17 +1,26 @@
 // Renders the window as an operator sees it in use, for the README:
 // connected to the simulator, with a reply in the Answer box and the status
 // byte of a service request shown. With a second picture, it then runs
-// Repeat 100 and renders the Readings window at the run's end.
+// Repeat 100 with limits set and renders the Readings window at the run's
+// end: one row failing, the current as a histogram, the other charts zoomed
+// in, with cursors and the statistics between them.
 // scripts/screenshot runs it offscreen.
 
 #include "patience.h"
+#include "readings/cursorpair.h"
 #include "readings/readingswindow.h"
+#include "readings/timeview.h"
 #include "simulator.h"
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
 #include <QTextStream>
+#include <functional>
 
 namespace {
 int fail(const QString &message) {
@@ -24,6 +33,26 @@ ReadingsWindow *readingsWindow() {
             return window;
     }
     return nullptr;
+}
+
+// Runs the event loop as the program does until 'done' holds, at most 'timeout' ms. QTest's
+// waits sleep up to 10 ms between rounds of events: during a run the resend timer's tick then
+// comes before the completion of the first query's send, which goes out a second time.
+bool runUntil(const std::function<bool()> &done, int timeout) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    giveUp.start(timeout);
+    loop.exec();
+    return done();
 }
 
 // A Repeat 100 run with the Readings window open, as the operator opens it, limits set.
@@ -44,7 +73,7 @@ int shootReadings(WindowFixture &fixture, const QString &picture) {
     fixture.edit("RepeatCounter")->setText(QStringLiteral("100"));
     fixture.click("SendTCPMultiple");
     const ReadingsRun &run = fixture.window.readings();
-    if (!QTest::qWaitFor(
+    if (!runUntil(
             [&] {
                 return !run.isRunning() && run.unanswered() == 0 &&
                        readings->statusText().startsWith(QStringLiteral("Run of 101 cycles"));
@@ -53,6 +82,19 @@ int shootReadings(WindowFixture &fixture, const QString &picture) {
         return fail(QStringLiteral("the run did not end"));
     // The current's chart as a histogram, by its key.
     QTest::keyClick(readings, Qt::Key_2, Qt::ControlModifier);
+    // Explored: a stretch of the run zoomed in, the cursors around five cycles, and the
+    // statistics between them.
+    auto *view = readings->findChild<TimeView *>();
+    auto *cursors = readings->findChild<CursorPair *>();
+    auto *between = readings->findChild<QPushButton *>(QStringLiteral("betweenCursors"));
+    if (!view || !cursors || !between)
+        return fail(QStringLiteral("no view, cursors or Between cursors"));
+    view->zoomTo(0.3, 0.6);
+    cursors->place(CursorPair::Cursor::A, 0.4005);
+    cursors->place(CursorPair::Cursor::B, 0.4505);
+    cursors->select(CursorPair::Cursor::None);
+    between->click();
+    QApplication::processEvents();
     if (!readings->grab().save(picture, "PNG"))
         return fail(QStringLiteral("cannot write ") + picture);
     return 0;

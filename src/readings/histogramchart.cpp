@@ -45,12 +45,17 @@ void HistogramChart::setLimits(const ReadingLimits &shown) {
 }
 
 void HistogramChart::setRange(std::size_t from, std::size_t to) {
-    range = std::make_pair(from, to);
+    const auto wanted = std::make_pair(from, to);
+    if (range == wanted)
+        return;
+    range = wanted;
     stale = true;
     refresh();
 }
 
 void HistogramChart::setWholeRun() {
+    if (!range)
+        return;
     range.reset();
     stale = true;
     refresh();

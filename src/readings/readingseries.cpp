@@ -68,3 +68,11 @@ std::size_t ReadingSeries::firstAfter(double seconds) const {
                                             }) -
                        readings.begin());
 }
+
+std::size_t ReadingSeries::firstFrom(double seconds) const {
+    return std::size_t(std::partition_point(readings.begin(), readings.end(),
+                                            [seconds](const Reading &reading) {
+                                                return reading.seconds < seconds;
+                                            }) -
+                       readings.begin());
+}

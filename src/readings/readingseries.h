@@ -4,7 +4,7 @@
 // instrument wrote it, with its cycle and its time since the run started, and its running
 // statistics.
 //
-// About 50 bytes a reading: a record of 32, the number's text in a shared pool, and the
+// About 70 bytes a reading: a record of 32, the number's text in a shared pool, and the
 // chart's min-max index. Deques, so that a long run never copies itself to grow.
 
 #include "readings/rangeextremes.h"
@@ -45,6 +45,8 @@ public:
     QByteArray text(std::size_t i) const;
     // The first reading after 'seconds', for a chart's columns.
     std::size_t firstAfter(double seconds) const;
+    // The first reading at 'seconds' or later, for a span's start.
+    std::size_t firstFrom(double seconds) const;
     const RangeExtremes &extremes() const { return valueExtremes; }
 
     const RunningStatistics &statistics() const { return stats; }

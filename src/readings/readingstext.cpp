@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -50,8 +52,20 @@ QString plainForTsv(QString field) {
     return field;
 }
 
+// Seconds from 'first' to 'last' inclusive: the cycles whose rows are written.
+struct Within {
+    double first = -std::numeric_limits<double>::infinity();
+    double last = std::numeric_limits<double>::infinity();
+    bool everything = true;
+    bool holds(double seconds) const { return everything || (seconds >= first && seconds <= last); }
+};
+
+Within between(double a, double b) {
+    return {std::min(a, b), std::max(a, b), false};
+}
+
 QString table(const ReadingsRun &run, QChar separator, const QString &lineEnd,
-              QString (*field)(const QString &)) {
+              QString (*field)(const QString &), Within within = {}) {
     const Rows rows = rowsOf(run);
     QString text;
     auto addRow = [&](const QStringList &cells) {
@@ -67,9 +81,11 @@ QString table(const ReadingsRun &run, QChar separator, const QString &lineEnd,
         cells << header(run.series(query), query);
     addRow(cells);
     for (int cycle = 1; cycle <= run.cycles(); ++cycle) {
+        const double seconds = rows.firstSeconds[std::size_t(cycle)];
+        if (!within.holds(seconds))
+            continue;
         cells.clear();
         cells << QString::number(cycle);
-        const double seconds = rows.firstSeconds[std::size_t(cycle)];
         if (seconds >= 0) {
             cells << QString::number(seconds, 'f', 3)
                   << run.wallClockAt(seconds).toString(Qt::ISODateWithMs);
@@ -109,6 +125,14 @@ QString tabSeparated(const ReadingsRun &run) {
 
 QString commaSeparated(const ReadingsRun &run) {
     return table(run, u',', QStringLiteral("\r\n"), csvField);
+}
+
+QString tabSeparated(const ReadingsRun &run, double a, double b) {
+    return table(run, u'\t', QStringLiteral("\n"), tsvField, between(a, b));
+}
+
+QString commaSeparated(const ReadingsRun &run, double a, double b) {
+    return table(run, u',', QStringLiteral("\r\n"), csvField, between(a, b));
 }
 
 QString unansweredNote(int unanswered) {

@@ -18,6 +18,9 @@ namespace ReadingsText {
 QString tabSeparated(const ReadingsRun &run);
 // RFC 4180: fields quoted where they must be, CRLF-ended lines; to be written as UTF-8.
 QString commaSeparated(const ReadingsRun &run);
+// The same of the cycles whose first reading lies from 'a' to 'b' seconds, in either order.
+QString tabSeparated(const ReadingsRun &run, double a, double b);
+QString commaSeparated(const ReadingsRun &run, double a, double b);
 // What the status line and the files say of unanswered query lines; empty when there are none.
 QString unansweredNote(int unanswered);
 

@@ -1,5 +1,6 @@
 #include "readings/readingswindow.h"
 
+#include "readings/chartpicture.h"
 #include "readings/chartstack.h"
 #include "readings/histogramchart.h"
 #include "readings/readingsrun.h"
@@ -32,18 +33,23 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
                           QAbstractItemView::AnyKeyPressed);
     model.setLimits(&limits);
     table.setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table for the charts; the arrows move between its cells.
+    table.setTabKeyNavigation(false);
     table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     table.horizontalHeader()->setStretchLastSection(true);
     // The window opens on the first query's row, which a screen reader then reads.
     table.setCurrentIndex(model.index(0, StatisticsModel::Query));
 
-    auto *chartColumn = new QVBoxLayout;
+    chartArea.setObjectName(QStringLiteral("charts"));
+    auto *chartColumn = new QVBoxLayout(&chartArea);
     chartColumn->setSpacing(0);
+    chartColumn->setContentsMargins(0, 0, 0, 0);
     for (int query = 1; query <= ReadingsRun::Queries; ++query) {
         auto *chart = new StripChart(&run->series(query), query, this);
         chart->setObjectName(QStringLiteral("chart%1").arg(query));
         chart->setTimeLabelsShown(query == ReadingsRun::Queries);
+        chart->share(&timeView, &cursorPair);
         auto *histogram = new HistogramChart(&run->series(query), query, this);
         histogram->setObjectName(QStringLiteral("histogram%1").arg(query));
         chartColumn->addWidget(new ChartStack(chart, histogram, query, this), 1);
@@ -95,17 +101,45 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     copyButton.setToolTip(copyAction.shortcut().toString(QKeySequence::NativeText));
     saveButton.setToolTip(saveAction.shortcut().toString(QKeySequence::NativeText));
 
+    viewNote.setObjectName(QStringLiteral("viewNote"));
+    followButton.setText(tr("&Follow"));
+    followButton.setToolTip(tr("Home on a chart, or Alt+F"));
+    betweenButton.setObjectName(QStringLiteral("betweenCursors"));
+    betweenButton.setText(tr("&Between cursors"));
+    betweenButton.setCheckable(true);
+    betweenButton.setToolTip(
+        tr("The statistics, Copy and Save of the cycles between cursors A and B (keys A and B "
+           "on a chart place them); Alt+B"));
+    saveChartsButton.setText(tr("Save C&harts..."));
+    saveChartsAction.setText(tr("Save Charts..."));
+    saveChartsAction.setShortcut(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S);
+    saveChartsAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&saveChartsAction);
+    saveChartsButton.setToolTip(saveChartsAction.shortcut().toString(QKeySequence::NativeText));
+    stopButton.setToolTip(tr("Alt+T"));
+    auto *viewRow = new QHBoxLayout;
+    viewRow->addWidget(&viewNote, 1);
+    viewRow->addWidget(&followButton);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(&copyButton);
     buttons->addWidget(&saveButton);
     buttons->addWidget(&stopButton);
+    buttons->addWidget(&betweenButton);
+    buttons->addWidget(&saveChartsButton);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(&table);
     layout->addWidget(&readout);
-    layout->addLayout(chartColumn, 1);
+    layout->addLayout(viewRow);
+    layout->addWidget(&chartArea, 1);
     layout->addWidget(&status);
     layout->addLayout(buttons);
+    // From the table to the charts, then the buttons.
+    QWidget::setTabOrder(&table, charts[0]);
+    QWidget::setTabOrder(charts[0], charts[1]);
+    QWidget::setTabOrder(charts[1], charts[2]);
+    QWidget::setTabOrder(charts[2], &followButton);
     // The window opens with the table's focus, though the charts' buttons come first in the chain.
     table.setFocus();
 
@@ -123,11 +157,27 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&limits, &RunLimits::changed, this, &ReadingsWindow::showLimits);
     connect(&model, &StatisticsModel::limitRefused, this, &ReadingsWindow::refuseLimit);
     connect(&refreshTimer, &QTimer::timeout, this, &ReadingsWindow::refresh);
+    connect(&saveChartsButton, &QPushButton::clicked, this, &ReadingsWindow::saveCharts);
+    connect(&saveChartsAction, &QAction::triggered, this, &ReadingsWindow::saveCharts);
+    connect(&followButton, &QPushButton::clicked, &timeView, &TimeView::fit);
+    connect(&betweenButton, &QPushButton::toggled, this, &ReadingsWindow::showBetweenCursors);
+    connect(&timeView, &TimeView::changed, this, &ReadingsWindow::showExplored);
+    connect(&cursorPair, &CursorPair::changed, this, &ReadingsWindow::showExplored);
+    // A view or the cursors moved by a held key: told once, when they stop.
+    announceTimer.setSingleShot(true);
+    announceTimer.setInterval(500);
+    connect(&timeView, &TimeView::moved, this, [this] {
+        announceSoon(timeView.spanText());
+    });
+    connect(&announceTimer, &QTimer::timeout, this, [this] {
+        announcer.announce(pendingAnnouncement);
+    });
     connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
     connect(run, &ReadingsRun::queryHanded, this, &ReadingsWindow::scheduleRefresh);
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
     connect(run, &ReadingsRun::runningChanged, this, &ReadingsWindow::showRunning);
     showRunning(run->isRunning());
+    showExplored();
     // The model is new: its views read it all when they are first shown,
     // and showEvent() fits them then.
     shownChanges = run->changes();
@@ -157,6 +207,7 @@ void ReadingsWindow::showEvent(QShowEvent *event) {
 void ReadingsWindow::restart() {
     saveNote.clear();
     limitNote.clear();
+    viewRestarts = true;
     columnsFitted = Fit::None;
     scheduleRefresh();
 }
@@ -180,11 +231,14 @@ void ReadingsWindow::refresh() {
         table.resizeColumnsToContents();
         columnsFitted = fit;
     }
-    for (StripChart *chart : charts) {
-        chart->setTimeSpan(run->lastSeconds());
+    // A new run follows from its start; in this refresh, so that the charts paint once.
+    if (std::exchange(viewRestarts, false))
+        timeView.restart();
+    timeView.setRunEnd(run->lastSeconds());
+    for (StripChart *chart : charts)
         chart->refresh();
-    }
     limits.update();
+    coverHistograms();
     for (HistogramChart *histogram : histograms)
         histogram->refresh();
     readout.refresh();
@@ -213,7 +267,10 @@ void ReadingsWindow::refresh() {
 }
 
 void ReadingsWindow::copyReadings() {
-    QGuiApplication::clipboard()->setText(ReadingsText::tabSeparated(*run));
+    QGuiApplication::clipboard()->setText(
+        betweenButton.isChecked()
+            ? ReadingsText::tabSeparated(*run, cursorPair.low(), cursorPair.high())
+            : ReadingsText::tabSeparated(*run));
 }
 
 void ReadingsWindow::copyStatistics() {
@@ -254,12 +311,109 @@ void ReadingsWindow::saveReadings() {
 // QSaveFile: a save that fails leaves the file that was there whole.
 bool ReadingsWindow::saveTo(const QString &path) {
     QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(ReadingsText::commaSeparated(*run).toUtf8()) >= 0 &&
-                       file.commit();
+    const bool saved =
+        file.open(QIODevice::WriteOnly) &&
+        file.write((betweenButton.isChecked()
+                        ? ReadingsText::commaSeparated(*run, cursorPair.low(), cursorPair.high())
+                        : ReadingsText::commaSeparated(*run))
+                       .toUtf8()) >= 0 &&
+        file.commit();
     const QString shownPath = QDir::toNativeSeparators(path);
     saveNote = saved ? tr("Saved to %1.").arg(shownPath)
                      : tr("Could not save %1: %2").arg(shownPath, file.errorString());
+    refresh();
+    return saved;
+}
+
+// The span in view and the cursors: the note above the charts, the controls that act on them,
+// and the table's statistics between the cursors.
+void ReadingsWindow::showExplored() {
+    QString note = timeView.isFollowing() ? tr("Following the run") : timeView.holdingNote();
+    const QString placed = cursorPair.readout();
+    if (!placed.isEmpty())
+        note += QStringLiteral(". ") + tr("Cursors: %1").arg(placed);
+    if (note != viewNote.text())
+        viewNote.setText(note);
+    followButton.setEnabled(!timeView.isFollowing());
+    betweenButton.setEnabled(cursorPair.bothPlaced());
+    if (!cursorPair.bothPlaced() && betweenButton.isChecked())
+        betweenButton.setChecked(false);
+    if (betweenButton.isChecked()) {
+        model.showBetween(cursorPair.low(), cursorPair.high());
+        if (sender() == &cursorPair)
+            announceSoon(betweenSummary());
+    } else if (sender() == &cursorPair && !placed.isEmpty()) {
+        announceSoon(placed);
+    }
+    coverHistograms();
+}
+
+// The histograms cover what the table sums up: the whole run, or the span between the cursors.
+void ReadingsWindow::coverHistograms() {
+    for (int query = 1; query <= ReadingsRun::Queries; ++query) {
+        HistogramChart *histogram = histograms[std::size_t(query - 1)];
+        if (model.showsWholeRun()) {
+            histogram->setWholeRun();
+        } else {
+            const ReadingSpan span = model.readingsSummed(query);
+            histogram->setRange(span.from, span.to);
+        }
+    }
+}
+
+// What a screen reader is told of the span: each query's count and mean.
+QString ReadingsWindow::betweenSummary() const {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QStringList counts;
+    for (int query = 1; query <= ReadingsRun::Queries; ++query) {
+        const SpanStatistics &stats = model.statistics(query);
+        QString text = tr("query %1: %Ln readings", nullptr, int(stats.count())).arg(query);
+        if (stats.count() > 0)
+            text += tr(", mean %1").arg(locale.toString(stats.mean(), 'g', 7));
+        counts << text;
+    }
+    return tr("Between cursors, %1").arg(counts.join(QStringLiteral("; ")));
+}
+
+void ReadingsWindow::showBetweenCursors(bool between) {
+    if (between && cursorPair.bothPlaced()) {
+        model.showBetween(cursorPair.low(), cursorPair.high());
+        table.setAccessibleName(tr("Statistics between cursors"));
+        announceSoon(betweenSummary());
+    } else {
+        model.showWholeRun();
+        table.setAccessibleName(tr("Statistics"));
+    }
+    coverHistograms();
+}
+
+void ReadingsWindow::announceSoon(const QString &message) {
+    pendingAnnouncement = message;
+    announceTimer.start();
+}
+
+void ReadingsWindow::saveCharts() {
+    if (chartsFolder.isEmpty())
+        chartsFolder = saveFolder.isEmpty() ? QDir::homePath() : saveFolder;
+    const QStringList filters = ChartPicture::filters();
+    const QString name =
+        ChartPicture::svgAvailable() ? QStringLiteral("charts.svg") : QStringLiteral("charts.png");
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save Charts"), QDir(chartsFolder).filePath(name),
+                                     filters.join(QStringLiteral(";;")));
+    if (path.isEmpty())
+        return;
+    chartsFolder = QFileInfo(path).absolutePath();
+    saveChartsTo(path);
+}
+
+bool ReadingsWindow::saveChartsTo(const QString &path) {
+    QString error;
+    const bool saved = ChartPicture::save(&chartArea, path, &error);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    saveNote = saved ? tr("Saved the charts to %1.").arg(shownPath)
+                     : tr("Could not save %1: %2").arg(shownPath, error);
     refresh();
     return saved;
 }

@@ -13,7 +13,10 @@
 
 #include "readings/readout.h"
 #include "readings/runlimits.h"
+#include "accessibility/announcer.h"
+#include "readings/cursorpair.h"
 #include "readings/statisticsmodel.h"
+#include "readings/timeview.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -40,6 +43,8 @@ public:
 
     // What Save Readings... does once its dialog has given a file name.
     bool saveTo(const QString &path);
+    // What Save Charts... does once its dialog has given a file name.
+    bool saveChartsTo(const QString &path);
     QString statusText() const { return status.text(); }
     // The limit tests of the three query boxes, kept for the program's life.
     RunLimits &limitTests() { return limits; }
@@ -63,6 +68,12 @@ private:
     void clearRow();
     void showLimits(int query);
     void refuseLimit(const QString &reason);
+    void saveCharts();
+    void showExplored();
+    void showBetweenCursors(bool between);
+    void announceSoon(const QString &message);
+    QString betweenSummary() const;
+    void coverHistograms();
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
@@ -80,6 +91,20 @@ private:
     QAction copyStatisticsAction{this};
     QAction clearRowAction{this};
     QAction readoutAction{this};
+    // Exploring the run: the charts' span and cursors, and what they show.
+    TimeView timeView{this};
+    CursorPair cursorPair{this};
+    QWidget chartArea;
+    QLabel viewNote;
+    QPushButton followButton;
+    QPushButton betweenButton;
+    QPushButton saveChartsButton;
+    QAction saveChartsAction{this};
+    Announcer announcer{this};
+    QTimer announceTimer{this};
+    QString pendingAnnouncement;
+    bool viewRestarts = false;
+    QString chartsFolder;
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
     // The run's changes() when last shown: a view told of no change has nothing to redo.

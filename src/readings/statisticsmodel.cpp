@@ -7,7 +7,9 @@
 
 StatisticsModel::StatisticsModel(const ReadingsRun *observed, QObject *parent)
     : QAbstractTableModel(parent)
-    , run(observed) {}
+    , run(observed) {
+    summarise();
+}
 
 void StatisticsModel::setLimits(RunLimits *tests) {
     limits = tests;
@@ -37,7 +39,7 @@ QVariant StatisticsModel::data(const QModelIndex &index, int role) const {
 
 QString StatisticsModel::text(int query, int column) const {
     const ReadingSeries &series = run->series(query);
-    const RunningStatistics &stats = series.statistics();
+    const SpanStatistics &stats = statistics(query);
     // The user's decimal point, but no group separators, which read like a list's commas.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -68,9 +70,9 @@ QString StatisticsModel::text(int query, int column) const {
     case PeakToPeak:
         return values ? number(stats.peakToPeak()) : QString();
     case Overloads:
-        return locale.toString(series.overloads());
+        return locale.toString(stats.overloads());
     case NotANumbers:
-        return locale.toString(series.notANumbers());
+        return locale.toString(stats.notANumbers());
     case Unanswered:
         return locale.toString(series.unanswered());
     default:
@@ -194,8 +196,30 @@ QVariant StatisticsModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+void StatisticsModel::summarise() {
+    for (int query = 1; query <= int(summaries.size()); ++query) {
+        const ReadingSeries &series = run->series(query);
+        const auto at = std::size_t(query - 1);
+        spans[at] = between ? ReadingSpan::between(series, between->first, between->second)
+                            : ReadingSpan::whole(series);
+        summaries[at] =
+            between ? SpanStatistics::over(series, spans[at]) : SpanStatistics::ofRun(series);
+    }
+}
+
+void StatisticsModel::showBetween(double a, double b) {
+    between = std::make_pair(a, b);
+    refresh();
+}
+
+void StatisticsModel::showWholeRun() {
+    between.reset();
+    refresh();
+}
+
 void StatisticsModel::refresh() {
     if (limits)
         limits->update();
+    summarise();
     emit dataChanged(index(0, 0), index(rowCount() - 1, Columns - 1), {Qt::DisplayRole});
 }

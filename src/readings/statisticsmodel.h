@@ -4,10 +4,12 @@
 // then read it cell by cell, with its headers.
 
 #include "readings/roundtripsummary.h"
+#include "readings/spanstatistics.h"
 
 #include <QAbstractTableModel>
 
 #include <array>
+#include <optional>
 
 class ReadingsRun;
 class RunLimits;
@@ -55,6 +57,13 @@ public:
 
     // The run has changed: every cell may read otherwise.
     void refresh();
+    // From here on the readings whose time lies from 'a' to 'b' (the cursors), or the whole run.
+    void showBetween(double a, double b);
+    void showWholeRun();
+    bool showsWholeRun() const { return !between; }
+    const SpanStatistics &statistics(int query) const { return summaries[std::size_t(query - 1)]; }
+    // The readings of each query that the table sums up, for whatever else shows them.
+    ReadingSpan readingsSummed(int query) const { return spans[std::size_t(query - 1)]; }
 
 signals:
     void limitRefused(const QString &reason);
@@ -63,6 +72,7 @@ private:
     QString text(int query, int column) const;
     QString judgementText(int query, int column) const;
     void showLimits(int query);
+    void summarise();
 
     const ReadingsRun *run = nullptr;
     RunLimits *limits = nullptr;
@@ -72,4 +82,7 @@ private:
         RoundTripSummary summary;
     };
     mutable std::array<RoundTrips, 3> roundTrips;
+    std::optional<std::pair<double, double>> between;
+    std::array<SpanStatistics, 3> summaries{};
+    std::array<ReadingSpan, 3> spans{};
 };
