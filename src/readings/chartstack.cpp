@@ -39,4 +39,5 @@ void ChartStack::resizeEvent(QResizeEvent *event) {
 void ChartStack::placeButton() {
     button.adjustSize();
     button.move(width() - button.width() - 2, 0);
+    stripChart->setTitleReserve(button.width() + 2);
 }

@@ -3,8 +3,9 @@
 // A chart's limit marks: the limits as dashed lines, and each reading past them as a triangle
 // in the failing colour (pointing up above the high limit, down below the low one), where the
 // chart's own readings are round dots in its own colour. An overload's mark sits at the plot's
-// edge on its side. At most one mark a pixel column and side, so that a paint costs the
-// chart's width, not the run's length, whatever the run. Drawn over whatever the chart drew.
+// edge on its side. At most one mark a pixel column and side, so that what is drawn is bounded
+// by the chart's width; finding them is one pass over the readings in view. Drawn over
+// whatever the chart drew.
 
 #include "readings/readinglimits.h"
 

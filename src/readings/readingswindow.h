@@ -11,10 +11,10 @@
 // ends before the next tick. Readings that bring no such reply are caught up after
 // CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
-#include "readings/readout.h"
-#include "readings/runlimits.h"
 #include "accessibility/announcer.h"
 #include "readings/cursorpair.h"
+#include "readings/readout.h"
+#include "readings/runlimits.h"
 #include "readings/statisticsmodel.h"
 #include "readings/timeview.h"
 

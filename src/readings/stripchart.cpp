@@ -187,6 +187,11 @@ void StripChart::setLimits(const ReadingLimits &limits) {
     update();
 }
 
+void StripChart::setTitleReserve(int pixels) {
+    titleReserve = pixels;
+    update();
+}
+
 void StripChart::setTimeLabelsShown(bool shown) {
     timeLabels = shown;
     update();
@@ -312,9 +317,9 @@ void StripChart::drawTitle(QPainter &painter, const QRect &plot) const {
         title += QStringLiteral(" [%1]").arg(QString::fromLatin1(series->unit()));
     const QString placed = cursors->readout();
     const int placedWidth = placed.isEmpty() ? 0 : metrics.horizontalAdvance(placed) + 2 * Gap;
-    const QRect row(plot.left(), 0, plot.width(), metrics.height());
+    const QRect row(plot.left(), 0, plot.width() - titleReserve, metrics.height());
     painter.drawText(row.adjusted(0, 0, -placedWidth, 0), Qt::AlignLeft,
-                     metrics.elidedText(title, Qt::ElideRight, plot.width() - placedWidth));
+                     metrics.elidedText(title, Qt::ElideRight, row.width() - placedWidth));
     if (!placed.isEmpty())
         painter.drawText(row, Qt::AlignRight, placed);
 }

@@ -36,6 +36,8 @@ public:
     void share(TimeView *sharedView, CursorPair *sharedCursors);
     // Only the lowest chart labels the shared time axis.
     void setTimeLabelsShown(bool shown);
+    // The width at the title row's right end that a control laid over the chart takes.
+    void setTitleReserve(int pixels);
     // New readings: the y axis and the summary for screen readers anew, and a repaint.
     void refresh();
     // The limits drawn over the readings, and the readings past them marked.
@@ -92,6 +94,7 @@ private:
     const ReadingSeries *series = nullptr;
     int query = 0;
     bool timeLabels = false;
+    int titleReserve = 0;
     LimitMarks limitMarks{series};
     TimeView ownView;
     CursorPair ownCursors;

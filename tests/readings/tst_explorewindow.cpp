@@ -7,6 +7,7 @@
 #include "readings/chartpicture.h"
 #include "readings/cursorpair.h"
 #include "readings/englishplurals.h"
+#include "readings/histogramchart.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
 #include "readings/readingswindow.h"
@@ -44,6 +45,7 @@ private slots:
     void pictures();
     void mouse();
     void betweenCursorsSaved();
+    void histogramBetweenCursors();
     void singular();
     void zoomHoldsWhileStreaming();
 
@@ -103,6 +105,12 @@ int countBetween(const ReadingSeries &series, double a, double b) {
     for (std::size_t i = 0; i < series.size(); ++i)
         count += series.at(i).seconds >= a && series.at(i).seconds <= b;
     return count;
+}
+
+// The readings a histogram covers: its bins and what is counted beside them.
+int histogramReadings(const HistogramChart *chart) {
+    const Histogram &bins = chart->histogram();
+    return bins.binned() + bins.overloadsAbove() + bins.overloadsBelow() + bins.notANumbers();
 }
 
 // Accepts the next file dialog with 'path', from inside its own event loop.
@@ -397,6 +405,29 @@ void TestExploreWindow::betweenCursorsSaved() {
     QCOMPARE(lines.size(), 11);
     QVERIFY(lines[1].startsWith(QStringLiteral("10,0.101,")));
     QVERIFY(lines[10].startsWith(QStringLiteral("19,0.191,")));
+}
+
+// With Between cursors on, a histogram covers the readings the table sums up, and the whole
+// run again once it is off.
+void TestExploreWindow::histogramBetweenCursors() {
+    ShownRun shown(50);
+    ReadingsWindow &window = shown.window;
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    auto *histogram = window.findChild<HistogramChart *>(QStringLiteral("histogram2"));
+    QVERIFY(histogram);
+    QTRY_VERIFY(histogram->isVisible());
+    QTRY_COMPARE(histogramReadings(histogram), 50);
+    shown.cursors()->place(CursorPair::Cursor::A, 0.3);
+    shown.cursors()->place(CursorPair::Cursor::B, 0.1);
+    button(&window, QStringLiteral("Between cursors"))->click();
+    const int between = countBetween(shown.run.series(2), 0.1, 0.3);
+    QVERIFY(between > 0 && between < 50);
+    QTRY_COMPARE(histogramReadings(histogram), between);
+    shown.cursors()->place(CursorPair::Cursor::B, 0.45);
+    QTRY_COMPARE(histogramReadings(histogram), countBetween(shown.run.series(2), 0.3, 0.45));
+    button(&window, QStringLiteral("Between cursors"))->click();
+    QTRY_COMPARE(histogramReadings(histogram), 50);
 }
 
 void TestExploreWindow::singular() {
