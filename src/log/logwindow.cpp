@@ -1,5 +1,5 @@
 #include "log/logwindow.h"
-#include "readings/csvfield.h"
+#include "log/logtext.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -19,15 +19,6 @@ namespace {
 
 const std::array<LogRow::Kind, 4> AllKinds{LogRow::Kind::Command, LogRow::Kind::Reply,
                                            LogRow::Kind::Link, LogRow::Kind::ServiceRequest};
-
-const char *const ColumnNames[ExchangeLog::ColumnCount] = {"time", "kind",    "source",
-                                                           "text", "answers", "round_trip_ms"};
-
-// The time in full, as a spreadsheet or a script reads it.
-QString exportedCell(const LogRow &row, int column) {
-    return column == ExchangeLog::Time ? ExchangeLog::isoTime(row.wallTime)
-                                       : ExchangeLog::cell(row, column);
-}
 
 } // namespace
 
@@ -129,33 +120,20 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
 
 QString LogWindow::copiedText() const {
     QStringList lines;
-    QStringList header;
-    for (const char *name : ColumnNames)
-        header.append(QLatin1String(name));
-    lines.append(header.join(u'\t'));
+    lines.append(LogText::columnNames().join(u'\t'));
     for (const int row : rowsToTake()) {
         QStringList cells;
         for (int column = 0; column < ExchangeLog::ColumnCount; ++column)
-            cells.append(exportedCell(tableModel.logRow(row), column));
+            cells.append(LogText::exportedCell(tableModel.logRow(row), column));
         lines.append(cells.join(u'\t'));
     }
     return lines.join(u'\n') + u'\n';
 }
 
 QByteArray LogWindow::csv() const {
-    QString text;
-    QStringList header;
-    for (const char *name : ColumnNames)
-        header.append(QLatin1String(name));
-    text += header.join(u',') + QLatin1String("\r\n");
-    for (int row = 0; row < tableModel.rowCount(); ++row) {
-        for (int column = 0; column < ExchangeLog::ColumnCount; ++column) {
-            if (column > 0)
-                text += u',';
-            text += csvField(exportedCell(tableModel.logRow(row), column));
-        }
-        text += QLatin1String("\r\n");
-    }
+    QString text = LogText::csvHeader();
+    for (int row = 0; row < tableModel.rowCount(); ++row)
+        text += LogText::csvRow(tableModel.logRow(row));
     return text.toUtf8();
 }
 
