@@ -2,6 +2,7 @@
 #include "log/logtext.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,7 +26,8 @@ const std::array<LogRow::Kind, 4> AllKinds{LogRow::Kind::Command, LogRow::Kind::
 LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , log(exchangeLog)
-    , tableModel(exchangeLog) {
+    , tableModel(exchangeLog)
+    , logRecorder(exchangeLog) {
     setWindowTitle(tr("VexaEth log"));
     resize(900, 480);
     // Hidden until shown: the log records, the table waits.
@@ -54,6 +56,20 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     tools->addWidget(&copyButton);
     tools->addWidget(&saveButton);
     tools->addWidget(&clearButton);
+    // Ctrl+R, as Record Runs… in the Readings window; nothing else here takes it.
+    recordAction.setCheckable(true);
+    recordAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    recordAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&recordAction);
+    recordButton.setObjectName(QStringLiteral("logRecord"));
+    recordButton.setText(tr("&Record…"));
+    recordButton.setCheckable(true);
+    const QString recordHint =
+        tr("Write every row to a file as it is added, in a folder you choose (%1)")
+            .arg(recordAction.shortcut().toString(QKeySequence::NativeText));
+    recordButton.setToolTip(recordHint);
+    recordButton.setAccessibleDescription(recordHint);
+    tools->addWidget(&recordButton);
 
     table.setModel(&tableModel);
     table.setAccessibleName(tr("Exchange log"));
@@ -108,6 +124,11 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     connect(&saveAction, &QAction::triggered, this, &LogWindow::chooseFile);
     connect(&saveButton, &QPushButton::clicked, this, &LogWindow::chooseFile);
     connect(&clearButton, &QPushButton::clicked, this, &LogWindow::clearLog);
+    connect(&recordButton, &QPushButton::clicked, this, &LogWindow::toggleRecording);
+    connect(&recordAction, &QAction::triggered, this, &LogWindow::toggleRecording);
+    connect(&logRecorder, &LogRecorder::onChanged, this, &LogWindow::showRecording);
+    connect(&logRecorder, &LogRecorder::statusChanged, this, &LogWindow::showRecordingStatus);
+    connect(&logRecorder, &LogRecorder::failed, &announcer, &Announcer::announce);
     connect(&filter, &QLineEdit::textChanged, &tableModel, &LogTableModel::setFilterText);
     QScrollBar *scroll = table.verticalScrollBar();
     connect(scroll, &QScrollBar::rangeChanged, this, &LogWindow::keepFollowing);
@@ -170,7 +191,11 @@ void LogWindow::chooseFile() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->selectFile(QStringLiteral("vexa-eth-log.csv"));
+    dialog->selectFile(
+        QFileInfo(RecordFile::freeName(
+                      dialog->directory().absolutePath(),
+                      RecordFile::stem(QStringLiteral("log"), QDateTime::currentDateTime())))
+            .fileName());
     connect(dialog, &QFileDialog::fileSelected, this, &LogWindow::saveTo);
     dialog->open();
 }
@@ -214,4 +239,30 @@ std::vector<int> LogWindow::rowsToTake() const {
         std::iota(rows.begin(), rows.end(), 0);
     }
     return rows;
+}
+
+// The folder first, in Qt's dialog without a nested event loop: the link goes on meanwhile.
+void LogWindow::toggleRecording(bool on) {
+    showRecording(logRecorder.isOn());
+    if (!on) {
+        logRecorder.stop();
+        return;
+    }
+    if (logRecorder.isOn())
+        return;
+    auto *dialog = new QFileDialog(this, tr("Record Log into Folder"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, &logRecorder, &LogRecorder::start);
+    dialog->open();
+}
+
+void LogWindow::showRecording(bool on) {
+    recordAction.setChecked(on);
+    recordButton.setChecked(on);
+}
+
+void LogWindow::showRecordingStatus() {
+    status.setText(logRecorder.statusText());
 }

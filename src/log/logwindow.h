@@ -1,6 +1,8 @@
 #pragma once
 
+#include "accessibility/announcer.h"
 #include "log/exchangelog.h"
+#include "log/logrecorder.h"
 #include "log/logtablemodel.h"
 
 #include <QAction>
@@ -35,6 +37,11 @@ public:
     // Whether the view keeps the newest row in sight.
     bool isFollowing() const { return following; }
 
+    // Writes every row to a file as it is added (Record…).
+    LogRecorder *recorder() { return &logRecorder; }
+    // The program ends: the file gets its rows, made durable.
+    void endRecording() { logRecorder.stop(); }
+
     LogTableModel *model() { return &tableModel; }
     QTableView *view() { return &table; }
 
@@ -46,6 +53,9 @@ private:
     void copyRows();
     void chooseFile();
     void clearLog();
+    void toggleRecording(bool on);
+    void showRecording(bool on);
+    void showRecordingStatus();
     void keepFollowing(int minimum, int maximum);
     void noteScroll(int value);
     void showKinds();
@@ -64,5 +74,9 @@ private:
     QLabel status{this};
     QAction copyAction{this};
     QAction saveAction{this};
+    QPushButton recordButton{this};
+    QAction recordAction{this};
+    LogRecorder logRecorder;
+    Announcer announcer{this};
     bool following = true;
 };

@@ -16,7 +16,8 @@
 ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , run(observed)
-    , model(observed) {
+    , model(observed)
+    , runRecorder(observed) {
     setObjectName(QStringLiteral("ReadingsWindow"));
     setWindowTitle(tr("VexaEth readings"));
     resize(1000, 640);
@@ -60,11 +61,26 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     addAction(&saveAction);
     copyButton.setToolTip(copyAction.shortcut().toString(QKeySequence::NativeText));
     saveButton.setToolTip(saveAction.shortcut().toString(QKeySequence::NativeText));
+    // Ctrl+R: the main window's Ctrl+Shift+R shows this window, and nothing here takes it.
+    recordAction.setText(tr("Record Runs..."));
+    recordAction.setCheckable(true);
+    recordAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    recordAction.setShortcutContext(Qt::WindowShortcut);
+    addAction(&recordAction);
+    recordButton.setObjectName(QStringLiteral("recordRuns"));
+    recordButton.setText(tr("&Record Runs..."));
+    recordButton.setCheckable(true);
+    const QString recordHint =
+        tr("Write every run to a file of its own, as it comes, in a folder you choose (%1)")
+            .arg(recordAction.shortcut().toString(QKeySequence::NativeText));
+    recordButton.setToolTip(recordHint);
+    recordButton.setAccessibleDescription(recordHint);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(&copyButton);
     buttons->addWidget(&saveButton);
     buttons->addWidget(&stopButton);
+    buttons->addWidget(&recordButton);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(&table);
@@ -81,6 +97,11 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&copyAction, &QAction::triggered, this, &ReadingsWindow::copyReadings);
     connect(&saveAction, &QAction::triggered, this, &ReadingsWindow::saveReadings);
     connect(&refreshTimer, &QTimer::timeout, this, &ReadingsWindow::refresh);
+    connect(&recordButton, &QPushButton::clicked, this, &ReadingsWindow::toggleRecording);
+    connect(&recordAction, &QAction::triggered, this, &ReadingsWindow::toggleRecording);
+    connect(&runRecorder, &ReadingsRecorder::onChanged, this, &ReadingsWindow::showRecording);
+    connect(&runRecorder, &ReadingsRecorder::statusChanged, this, &ReadingsWindow::scheduleRefresh);
+    connect(&runRecorder, &ReadingsRecorder::failed, &announcer, &Announcer::announce);
     connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
     connect(run, &ReadingsRun::queryHanded, this, &ReadingsWindow::scheduleRefresh);
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
@@ -159,6 +180,9 @@ void ReadingsWindow::refresh() {
     }
     if (!saveNote.isEmpty())
         text += u' ' + saveNote;
+    const QString recording = runRecorder.statusText();
+    if (!recording.isEmpty())
+        text += u' ' + recording;
     if (text != status.text())
         status.setText(text);
 }
@@ -171,7 +195,11 @@ void ReadingsWindow::saveReadings() {
     if (saveFolder.isEmpty())
         saveFolder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Readings"), QDir(saveFolder).filePath(QStringLiteral("readings.csv")),
+        this, tr("Save Readings"),
+        RecordFile::freeName(saveFolder,
+                             RecordFile::stem(QStringLiteral("readings"),
+                                              run->hasStarted() ? run->wallClockAt(0)
+                                                                : QDateTime::currentDateTime())),
         tr("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
@@ -190,4 +218,26 @@ bool ReadingsWindow::saveTo(const QString &path) {
                      : tr("Could not save %1: %2").arg(shownPath, file.errorString());
     refresh();
     return saved;
+}
+
+// The folder first, in Qt's dialog without a nested event loop: the run goes on meanwhile.
+void ReadingsWindow::toggleRecording(bool on) {
+    showRecording(runRecorder.isOn());
+    if (!on) {
+        runRecorder.stop();
+        return;
+    }
+    if (runRecorder.isOn())
+        return;
+    auto *dialog = new QFileDialog(this, tr("Record Runs into Folder"), saveFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, &runRecorder, &ReadingsRecorder::start);
+    dialog->open();
+}
+
+void ReadingsWindow::showRecording(bool on) {
+    recordAction.setChecked(on);
+    recordButton.setChecked(on);
 }

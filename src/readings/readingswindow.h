@@ -11,6 +11,8 @@
 // ends before the next tick. Readings that bring no such reply are caught up after
 // CatchUpInterval. Hidden, it follows nothing, and catches up when shown.
 
+#include "accessibility/announcer.h"
+#include "readings/readingsrecorder.h"
 #include "readings/statisticsmodel.h"
 
 #include <QAction>
@@ -38,6 +40,10 @@ public:
     // What Save Readings... does once its dialog has given a file name.
     bool saveTo(const QString &path);
     QString statusText() const { return status.text(); }
+    // Records every run into a folder as it comes (Record Runs…).
+    ReadingsRecorder *recorder() { return &runRecorder; }
+    // The program ends: the run under way gets the rows it has in its file.
+    void endRecording() { runRecorder.close(); }
 
 signals:
     // The Stop run button: the run should send no more cycles.
@@ -54,6 +60,8 @@ private:
     void showRunning(bool running);
     void copyReadings();
     void saveReadings();
+    void toggleRecording(bool on);
+    void showRecording(bool on);
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
@@ -65,6 +73,10 @@ private:
     QPushButton stopButton;
     QAction copyAction{this};
     QAction saveAction{this};
+    QPushButton recordButton;
+    QAction recordAction{this};
+    ReadingsRecorder runRecorder;
+    Announcer announcer{this};
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
     // The run's changes() when last shown: a view told of no change has nothing to redo.

@@ -193,6 +193,12 @@ void VexaEth::closeEvent(QCloseEvent *event) {
         return;
     vexa_eth_udp.close();
     readingsWindow->close();
+    // Each recording's last rows go to its file now; their syncs run on the
+    // files' threads while the program ends, and its destructors wait for them.
+    if (readingsWindow)
+        readingsWindow->endRecording();
+    if (logWindow)
+        logWindow->endRecording();
 }
 
 bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
