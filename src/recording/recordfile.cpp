@@ -118,7 +118,7 @@ void RecordFile::finishWith(const QByteArray &whole, qint64 count) {
         Qt::QueuedConnection);
 }
 
-bool RecordFile::waitFinished(std::chrono::milliseconds wait) {
+bool RecordFile::waitFinished(std::chrono::milliseconds wait) const {
     if (!thread)
         return true;
     return thread->wait(QDeadlineTimer(wait));

@@ -54,7 +54,7 @@ public:
     // The file is replaced whole, or stays as it was.
     void finishWith(const QByteArray &whole, qint64 count);
     // Waits for finish() to be done, at most until deadline.
-    bool waitFinished(std::chrono::milliseconds wait);
+    bool waitFinished(std::chrono::milliseconds wait) const;
 
     // Created, not failed and not finished.
     bool isRecording() const { return recording; }
