@@ -18,10 +18,19 @@
 // paint event draws it, 25 times; the paint after 1,000 readings is timed in
 // the middle of the run, which holds the run for that long.
 //
-// usage: bench_readings [REPEATS]   (a shorter run for a try; the targets hold for 32767)
+// With --record, Record Runs… is on during the run, into a folder that goes
+// with the bench:
+//
+//   (d) the run's file holds its 32,768 rows and equals what Save writes
+//   (e) the longest stall of the event loop (gap between 1 ms ticks) during
+//       the run, recording included, at most 5 ms
+//
+// usage: bench_readings [--record] [REPEATS]   (a shorter run for a try; the targets hold
+// for 32767)
 
 #include "log/exchangelog.h"
 #include "readings/readingsrun.h"
+#include "readings/readingstext.h"
 #include "readings/readingswindow.h"
 #include "readings/stripchart.h"
 #include "residentmemory.h"
@@ -31,8 +40,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +62,7 @@ constexpr double PaintGrowthTarget = 1.5;
 constexpr double FrameMs = 1000.0 / 60;
 constexpr double BytesPerReadingTarget = 96.0;
 constexpr int Patience = 20 * 60 * 1000; // ms
+constexpr double StallTargetMs = 5.0;
 
 bool report(const char *figure, double value, const char *unit, const char *relation,
             double target) {
@@ -160,7 +172,8 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+    const bool record = arguments.removeAll(QStringLiteral("--record")) > 0;
     const int repeats = arguments.size() > 1 ? arguments.at(1).toInt() : FullRepeats;
 
     Simulator simulator;
@@ -202,6 +215,22 @@ int main(int argc, char *argv[]) {
     PaintLog log;
     // And the timed paints once, for what the paint engine keeps of them.
     paintMedianMs(charts, images, log);
+    const QTemporaryDir recordFolder;
+    if (record)
+        readings->recorder()->start(recordFolder.path());
+    // The event loop's stalls: gaps between the ticks of a 1 ms timer.
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        if (sinceTick.isValid())
+            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    if (record)
+        ticks.start();
     const double residentBefore = residentBytes();
 
     log.charts.assign(charts.begin(), charts.end());
@@ -222,6 +251,7 @@ int main(int argc, char *argv[]) {
     }
     const double runSeconds = double(runClock.elapsed()) / 1000;
     const double streamEndNs = double(log.clock.nsecsElapsed());
+    ticks.stop();
     const double residentAfter = residentBytes();
     const double endMs = paintMedianMs(charts, images, log);
 
@@ -257,5 +287,26 @@ int main(int argc, char *argv[]) {
         met &= report("growth a reading", perReading, "bytes", "<=", BytesPerReadingTarget);
     else
         std::printf("  growth a reading %.1f bytes%s\n", perReading, ResidentMemory::unchecked());
+    if (record) {
+        std::printf("(d) the run recorded as it came\n");
+        const RecordFile *file = readings->recorder()->file();
+        QByteArray recorded;
+        if (file && file->waitFinished(std::chrono::seconds(10))) {
+            QFile written(file->path());
+            if (written.open(QIODevice::ReadOnly))
+                recorded = written.readAll();
+        }
+        const bool same = recorded == ReadingsText::commaSeparated(run).toUtf8();
+        std::printf("  %s: %lld rows, %lld bytes, %s Save's  %s\n",
+                    file ? qPrintable(file->path()) : "no file",
+                    file ? qlonglong(file->rowsWritten()) : 0LL, qlonglong(recorded.size()),
+                    same ? "equal to" : "NOT equal to", same ? "met" : "MISSED");
+        met &= same;
+        met &= report("rows in the file", double(file ? file->rowsWritten() : 0), "rows",
+                      ">=", double(repeats + 1));
+        std::printf("(e) the event loop while recording\n");
+        met &= report("longest stall (1 ms tick gap)", double(longestGapNs) / 1e6, "ms",
+                      "<=", StallTargetMs);
+    }
     return met ? 0 : 1;
 }

@@ -28,6 +28,8 @@
 // operator shows it, by its key, then the main window active again for Send
 // Multiple). Done when the real window's worst with it open is at most 0.01
 // above its worst with it closed (offscreen's, where there is no real window).
+// With --recording, the same with both windows recording (Record Runs… and
+// the log's Record…, their windows hidden) against neither recording.
 //
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
@@ -46,6 +48,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -317,11 +320,14 @@ struct Figures {
     }
 };
 
-// The windows of their own that a run may be measured beside, open.
-enum class Beside { Nothing, Readings, Log };
+// The windows of their own that a run may be measured beside, open, or both recording.
+enum class Beside { Nothing, Readings, Log, Recording };
 
 const char *nameOf(Beside window) {
-    return window == Beside::Readings ? "Readings" : window == Beside::Log ? "Log" : "no";
+    return window == Beside::Readings    ? "Readings"
+           : window == Beside::Log       ? "Log"
+           : window == Beside::Recording ? "recording (both)"
+                                         : "no";
 }
 
 template<typename Window> Window *topLevel() {
@@ -348,9 +354,28 @@ template<typename Window> bool show(WindowFixture &ui, bool open, Qt::Key key) {
     return true;
 }
 
+// Both windows recording into a folder that goes with the bench, or neither.
+bool record(bool on) {
+    static const QTemporaryDir folder;
+    auto *readings = topLevel<ReadingsWindow>();
+    auto *log = topLevel<LogWindow>();
+    if (!readings || !log)
+        return false;
+    if (!on) {
+        readings->recorder()->stop();
+        log->recorder()->stop();
+        return true;
+    }
+    if (!readings->recorder()->isOn())
+        readings->recorder()->start(folder.path());
+    return readings->recorder()->isOn() &&
+           (log->recorder()->isOn() || log->recorder()->start(folder.path()));
+}
+
 bool showBeside(WindowFixture &ui, Beside beside) {
     return show<ReadingsWindow>(ui, beside == Beside::Readings, Qt::Key_R) &&
-           show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) && ui.activate();
+           show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) &&
+           record(beside == Beside::Recording) && ui.activate();
 }
 
 // The window against the simulated instrument on its own thread, with the
@@ -478,9 +503,10 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        const Beside beside = line == "run readings" ? Beside::Readings
-                              : line == "run log"    ? Beside::Log
-                                                     : Beside::Nothing;
+        const Beside beside = line == "run readings"    ? Beside::Readings
+                              : line == "run log"       ? Beside::Log
+                              : line == "run recording" ? Beside::Recording
+                                                        : Beside::Nothing;
         if (line != "run" && beside == Beside::Nothing) {
             QCoreApplication::quit();
             return;
@@ -549,9 +575,10 @@ QString RealWindow::readLine() {
 }
 
 std::optional<Figures> RealWindow::measure(Beside beside) {
-    side.write(beside == Beside::Readings ? "run readings\n"
-               : beside == Beside::Log    ? "run log\n"
-                                          : "run\n");
+    side.write(beside == Beside::Readings    ? "run readings\n"
+               : beside == Beside::Log       ? "run log\n"
+               : beside == Beside::Recording ? "run recording\n"
+                                             : "run\n");
     return Figures::fromLine(readLine());
 }
 
@@ -633,6 +660,8 @@ int main(int argc, char *argv[]) {
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Readings);
     if (app.arguments().contains(QStringLiteral("--log-window")))
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Log);
+    if (app.arguments().contains(QStringLiteral("--recording")))
+        return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Recording);
 
     double worst = 0;
     double worstReal = 0;
