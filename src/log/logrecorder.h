@@ -17,7 +17,7 @@ class LogRecorder : public QObject {
     Q_OBJECT
 
 public:
-    explicit LogRecorder(const ExchangeLog *log, const RecordFile::Timing &timing = {},
+    explicit LogRecorder(const ExchangeLog *observed, const RecordFile::Timing &fileTiming = {},
                          QObject *parent = nullptr);
 
     // False, with the reason in statusText(), where no file could be created.

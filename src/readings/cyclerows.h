@@ -17,7 +17,7 @@ class ReadingsRun;
 
 class CycleRows {
 public:
-    explicit CycleRows(const ReadingsRun &run);
+    explicit CycleRows(const ReadingsRun &observed);
 
     static QStringList header(const ReadingsRun &run);
     // The cells of cycle nextCycle(), which then moves on by one.

@@ -30,8 +30,9 @@ class ReadingsRecorder : public QObject {
     Q_OBJECT
 
 public:
-    explicit ReadingsRecorder(const ReadingsRun *run, const RecordFile::Timing &timing = {},
-                              std::chrono::milliseconds lateReplies = std::chrono::seconds(1),
+    explicit ReadingsRecorder(const ReadingsRun *observed,
+                              const RecordFile::Timing &fileTiming = {},
+                              std::chrono::milliseconds lateReplyWait = std::chrono::seconds(1),
                               QObject *parent = nullptr);
     ~ReadingsRecorder() override;
 

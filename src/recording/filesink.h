@@ -17,11 +17,11 @@ class FileSink : public QObject {
     Q_OBJECT
 
 public:
-    FileSink(int descriptor, const QString &path);
+    FileSink(int fileDescriptor, const QString &filePath);
     ~FileSink() override;
 
     // On the sink's thread, posted by the recording.
-    void write(const QByteArray &rows, qint64 count, bool sync);
+    void write(const QByteArray &rows, qint64 count, bool syncNow);
     void sync();
     // The file replaced whole by these bytes, durable, then closed as close() does.
     void replace(const QByteArray &whole, qint64 count);

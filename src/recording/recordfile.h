@@ -39,12 +39,12 @@ public:
     // The first free name of stem in folder: stem.csv, stem-2.csv, stem-3.csv ...
     static QString freeName(const QString &folder, const QString &stem);
 
-    explicit RecordFile(const Timing &timing = {}, QObject *parent = nullptr);
+    explicit RecordFile(const Timing &fileTiming = {}, QObject *parent = nullptr);
     ~RecordFile() override;
 
     // Creates stem.csv in folder, or stem-2.csv ... where a name is taken.
     // False, with failure() saying why, where no file could be created.
-    bool create(const QString &folder, const QString &stem);
+    bool create(const QString &folder, const QString &fileStem);
     // Whole rows, count of them (a header is no row); nothing once the recording has stopped.
     void append(const QByteArray &rows, qint64 count);
     // Hands on what is left, makes it durable and closes the file, off this thread.
