@@ -57,18 +57,7 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     tools->addWidget(&saveButton);
     tools->addWidget(&clearButton);
     // Ctrl+R, as Record Runs… in the Readings window; nothing else here takes it.
-    recordAction.setCheckable(true);
-    recordAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    recordAction.setShortcutContext(Qt::WindowShortcut);
-    addAction(&recordAction);
     recordButton.setObjectName(QStringLiteral("logRecord"));
-    recordButton.setText(tr("&Record…"));
-    recordButton.setCheckable(true);
-    const QString recordHint =
-        tr("Write every row to a file as it is added, in a folder you choose (%1)")
-            .arg(recordAction.shortcut().toString(QKeySequence::NativeText));
-    recordButton.setToolTip(recordHint);
-    recordButton.setAccessibleDescription(recordHint);
     tools->addWidget(&recordButton);
 
     table.setModel(&tableModel);
@@ -124,9 +113,9 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     connect(&saveAction, &QAction::triggered, this, &LogWindow::chooseFile);
     connect(&saveButton, &QPushButton::clicked, this, &LogWindow::chooseFile);
     connect(&clearButton, &QPushButton::clicked, this, &LogWindow::clearLog);
-    connect(&recordButton, &QPushButton::clicked, this, &LogWindow::toggleRecording);
-    connect(&recordAction, &QAction::triggered, this, &LogWindow::toggleRecording);
-    connect(&logRecorder, &LogRecorder::onChanged, this, &LogWindow::showRecording);
+    connect(&recordButton, &RecordButton::folderChosen, &logRecorder, &LogRecorder::start);
+    connect(&recordButton, &RecordButton::stopAsked, &logRecorder, &LogRecorder::stop);
+    connect(&logRecorder, &LogRecorder::onChanged, &recordButton, &RecordButton::showRecording);
     connect(&logRecorder, &LogRecorder::statusChanged, this, &LogWindow::showRecordingStatus);
     connect(&logRecorder, &LogRecorder::failed, &announcer, &Announcer::announce);
     connect(&filter, &QLineEdit::textChanged, &tableModel, &LogTableModel::setFilterText);
@@ -239,28 +228,6 @@ std::vector<int> LogWindow::rowsToTake() const {
         std::iota(rows.begin(), rows.end(), 0);
     }
     return rows;
-}
-
-// The folder first, in Qt's dialog without a nested event loop: the link goes on meanwhile.
-void LogWindow::toggleRecording(bool on) {
-    showRecording(logRecorder.isOn());
-    if (!on) {
-        logRecorder.stop();
-        return;
-    }
-    if (logRecorder.isOn())
-        return;
-    auto *dialog = new QFileDialog(this, tr("Record Log into Folder"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::fileSelected, &logRecorder, &LogRecorder::start);
-    dialog->open();
-}
-
-void LogWindow::showRecording(bool on) {
-    recordAction.setChecked(on);
-    recordButton.setChecked(on);
 }
 
 void LogWindow::showRecordingStatus() {

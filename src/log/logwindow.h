@@ -4,6 +4,7 @@
 #include "log/exchangelog.h"
 #include "log/logrecorder.h"
 #include "log/logtablemodel.h"
+#include "widgets/recordbutton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,8 +54,6 @@ private:
     void copyRows();
     void chooseFile();
     void clearLog();
-    void toggleRecording(bool on);
-    void showRecording(bool on);
     void showRecordingStatus();
     void keepFollowing(int minimum, int maximum);
     void noteScroll(int value);
@@ -74,8 +73,9 @@ private:
     QLabel status{this};
     QAction copyAction{this};
     QAction saveAction{this};
-    QPushButton recordButton{this};
-    QAction recordAction{this};
+    RecordButton recordButton{
+        tr("&Record…"), tr("Write every row to a file as it is added, in a folder you choose (%1)"),
+        tr("Record Log into Folder"), this};
     LogRecorder logRecorder;
     Announcer announcer{this};
     bool following = true;

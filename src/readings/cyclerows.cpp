@@ -13,7 +13,8 @@ QString queryHeader(const ReadingSeries &series, int query) {
     return text;
 }
 
-QString plainForTsv(QString field) {
+QString plainForTsv(const QString &text) {
+    QString field = text;
     field.replace(u'\t', u' ');
     field.replace(u'\n', u' ');
     field.replace(u'\r', u' ');
@@ -77,22 +78,22 @@ QStringList CycleRows::note(int unanswered) {
     return cells;
 }
 
-QString CycleRows::csvLine(const QStringList &cells) {
+namespace {
+QString joined(const QStringList &cells, QChar separator, QString (*field)(const QString &)) {
     QString line;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
-            line += u',';
-        line += csvField(cells[i]);
+            line += separator;
+        line += field(cells[i]);
     }
-    return line + QLatin1String("\r\n");
+    return line;
+}
+} // namespace
+
+QString CycleRows::csvLine(const QStringList &cells) {
+    return joined(cells, u',', csvField) + QLatin1String("\r\n");
 }
 
 QString CycleRows::tsvLine(const QStringList &cells) {
-    QString line;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            line += u'\t';
-        line += plainForTsv(cells[i]);
-    }
-    return line + u'\n';
+    return joined(cells, u'\t', plainForTsv) + u'\n';
 }

@@ -62,19 +62,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     copyButton.setToolTip(copyAction.shortcut().toString(QKeySequence::NativeText));
     saveButton.setToolTip(saveAction.shortcut().toString(QKeySequence::NativeText));
     // Ctrl+R: the main window's Ctrl+Shift+R shows this window, and nothing here takes it.
-    recordAction.setText(tr("Record Runs..."));
-    recordAction.setCheckable(true);
-    recordAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    recordAction.setShortcutContext(Qt::WindowShortcut);
-    addAction(&recordAction);
     recordButton.setObjectName(QStringLiteral("recordRuns"));
-    recordButton.setText(tr("&Record Runs..."));
-    recordButton.setCheckable(true);
-    const QString recordHint =
-        tr("Write every run to a file of its own, as it comes, in a folder you choose (%1)")
-            .arg(recordAction.shortcut().toString(QKeySequence::NativeText));
-    recordButton.setToolTip(recordHint);
-    recordButton.setAccessibleDescription(recordHint);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(&copyButton);
@@ -97,9 +85,10 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&copyAction, &QAction::triggered, this, &ReadingsWindow::copyReadings);
     connect(&saveAction, &QAction::triggered, this, &ReadingsWindow::saveReadings);
     connect(&refreshTimer, &QTimer::timeout, this, &ReadingsWindow::refresh);
-    connect(&recordButton, &QPushButton::clicked, this, &ReadingsWindow::toggleRecording);
-    connect(&recordAction, &QAction::triggered, this, &ReadingsWindow::toggleRecording);
-    connect(&runRecorder, &ReadingsRecorder::onChanged, this, &ReadingsWindow::showRecording);
+    connect(&recordButton, &RecordButton::folderChosen, this, &ReadingsWindow::startRecording);
+    connect(&recordButton, &RecordButton::stopAsked, &runRecorder, &ReadingsRecorder::stop);
+    connect(&runRecorder, &ReadingsRecorder::onChanged, &recordButton,
+            &RecordButton::showRecording);
     connect(&runRecorder, &ReadingsRecorder::statusChanged, this, &ReadingsWindow::scheduleRefresh);
     connect(&runRecorder, &ReadingsRecorder::failed, &announcer, &Announcer::announce);
     connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
@@ -220,24 +209,7 @@ bool ReadingsWindow::saveTo(const QString &path) {
     return saved;
 }
 
-// The folder first, in Qt's dialog without a nested event loop: the run goes on meanwhile.
-void ReadingsWindow::toggleRecording(bool on) {
-    showRecording(runRecorder.isOn());
-    if (!on) {
-        runRecorder.stop();
-        return;
-    }
-    if (runRecorder.isOn())
-        return;
-    auto *dialog = new QFileDialog(this, tr("Record Runs into Folder"), saveFolder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::fileSelected, &runRecorder, &ReadingsRecorder::start);
-    dialog->open();
-}
-
-void ReadingsWindow::showRecording(bool on) {
-    recordAction.setChecked(on);
-    recordButton.setChecked(on);
+void ReadingsWindow::startRecording(const QString &folder) {
+    recordButton.setStartFolder(folder);
+    runRecorder.start(folder);
 }

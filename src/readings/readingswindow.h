@@ -14,6 +14,7 @@
 #include "accessibility/announcer.h"
 #include "readings/readingsrecorder.h"
 #include "readings/statisticsmodel.h"
+#include "widgets/recordbutton.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -60,8 +61,7 @@ private:
     void showRunning(bool running);
     void copyReadings();
     void saveReadings();
-    void toggleRecording(bool on);
-    void showRecording(bool on);
+    void startRecording(const QString &folder);
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
@@ -73,8 +73,10 @@ private:
     QPushButton stopButton;
     QAction copyAction{this};
     QAction saveAction{this};
-    QPushButton recordButton;
-    QAction recordAction{this};
+    RecordButton recordButton{
+        tr("&Record Runs..."),
+        tr("Write every run to a file of its own, as it comes, in a folder you choose (%1)"),
+        tr("Record Runs into Folder"), this};
     ReadingsRecorder runRecorder;
     Announcer announcer{this};
     QTimer refreshTimer{this};

@@ -4,17 +4,23 @@
 // the reason in the status line, told once, the readings kept for a Save elsewhere.
 
 #include "announcements.h"
+#include "log/logwindow.h"
 #include "patience.h"
 #include "readings/readingsrecorder.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
 #include "readings/readingswindow.h"
+#include "window/privatesettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -28,6 +34,8 @@ private slots:
     void onDuringRun();
     void fileForEachRun();
     void fullDisk();
+    void keyAndFolderDialog_data();
+    void keyAndFolderDialog();
 };
 
 namespace {
@@ -306,6 +314,68 @@ void TestReadingsRecorder::fullDisk() {
     const QString path = elsewhere.filePath(QStringLiteral("saved.csv"));
     QVERIFY(window.saveTo(path));
     QCOMPARE(contents(path), saved(run));
+}
+
+void TestReadingsRecorder::keyAndFolderDialog_data() {
+    QTest::addColumn<bool>("logWindow");
+    QTest::newRow("Record Runs in the Readings window") << false;
+    QTest::newRow("Record in the Log window") << true;
+}
+
+// Ctrl+R asks for a folder in Qt's folder dialog: cancelled, nothing records; a folder
+// chosen, the button is on and the status line names the file or the folder; Ctrl+R again
+// turns it off. The button's tooltip and description name the key.
+void TestReadingsRecorder::keyAndFolderDialog() {
+    QFETCH(const bool, logWindow);
+    const PrivateSettings kept;
+    ReadingsRun run;
+    ExchangeLog log;
+    std::unique_ptr<QWidget> window;
+    if (logWindow)
+        window = std::make_unique<LogWindow>(&log);
+    else
+        window = std::make_unique<ReadingsWindow>(&run);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *button = window->findChild<QPushButton *>(logWindow ? QStringLiteral("logRecord")
+                                                              : QStringLiteral("recordRuns"));
+    QVERIFY(button && button->isCheckable() && !button->isChecked());
+    QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+R")), qPrintable(button->toolTip()));
+    QCOMPARE(button->accessibleDescription(), button->toolTip());
+
+    QTemporaryDir folder;
+    for (const bool accept : {false, true}) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QFileDialog *>()) && dialog->isVisible());
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        QVERIFY(!button->isChecked());
+        if (accept) {
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(folder.path());
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        QTRY_VERIFY(!window->findChild<QFileDialog *>());
+        QCOMPARE(button->isChecked(), accept);
+    }
+    if (logWindow) {
+        auto *status = window->findChild<QLabel *>(QStringLiteral("logStatus"));
+        QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder.path())),
+                 qPrintable(status->text()));
+    } else {
+        auto *readings = static_cast<ReadingsWindow *>(window.get());
+        QTRY_VERIFY2(readings->statusText().contains(QDir::toNativeSeparators(folder.path())),
+                     qPrintable(readings->statusText()));
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!button->isChecked());
+    QVERIFY(!window->findChild<QFileDialog *>());
 }
 
 QTEST_MAIN(TestReadingsRecorder)
