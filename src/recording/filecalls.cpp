@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
@@ -100,6 +101,15 @@ int stillThere(const QString &path, int descriptor) {
         return errno;
     // Another file under the same name is not the recording's.
     return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 0 : ENOENT;
+#endif
+}
+
+QString reason(int error) {
+#if defined(Q_OS_WIN)
+    // qt_error_string() reads a Windows error code there, not an errno.
+    return QString::fromLocal8Bit(std::strerror(error));
+#else
+    return qt_error_string(error);
 #endif
 }
 

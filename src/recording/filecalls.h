@@ -5,8 +5,8 @@
 
 // The few file calls a recording needs that Qt does not offer on a plain
 // descriptor: an exclusive create, a write that says why it failed, the
-// data made durable, a cut back to a length. Each returns the system's
-// error number (0 for none), which qt_error_string() words.
+// data made durable, a cut back to a length. Each returns the C library's
+// error number (errno, 0 for none), which reason() words.
 namespace FileCalls {
 
 struct Opened {
@@ -26,5 +26,8 @@ int close(int descriptor);
 // it, or its folder, has gone (writes to a removed file would succeed, and
 // reach nobody).
 int stillThere(const QString &path, int descriptor);
+
+// The system's words for an error number of these calls.
+QString reason(int error);
 
 } // namespace FileCalls

@@ -97,7 +97,7 @@ void FileSink::fail(int error) {
     }
     {
         const QMutexLocker held(&reasonLock);
-        reason = qt_error_string(error);
+        reason = FileCalls::reason(error);
     }
     emit failed(failure());
 }

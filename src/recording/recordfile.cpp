@@ -66,7 +66,7 @@ bool RecordFile::create(const QString &folder, const QString &fileStem) {
             break;
     }
     if (opened.descriptor < 0) {
-        failureText = qt_error_string(opened.error);
+        failureText = FileCalls::reason(opened.error);
         return false;
     }
     thread = std::make_unique<QThread>();

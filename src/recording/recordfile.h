@@ -24,8 +24,9 @@ class QThread;
 struct RecordTiming {
     std::chrono::milliseconds flush{250};
     std::chrono::milliseconds sync{2000};
-    // How long the destructor waits for the last rows to be made durable.
-    std::chrono::milliseconds closeWait{600};
+    // How long the destructor waits for the last rows to be made durable:
+    // the program's close takes at most 1 s, and two files may wait in turn.
+    std::chrono::milliseconds closeWait{400};
 };
 
 class RecordFile : public QObject {

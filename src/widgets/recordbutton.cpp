@@ -4,7 +4,9 @@
 
 RecordButton::RecordButton(const QString &text, const QString &hint, const QString &dialogTitle,
                            QWidget *window)
-    : QPushButton(text, window)
+    // Without a parent until its window's layout takes it, so that it comes in
+    // the focus chain where the layout puts it, not before the window's first control.
+    : QPushButton(text)
     , title(dialogTitle) {
     setCheckable(true);
     key.setText(dialogTitle);

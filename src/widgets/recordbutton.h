@@ -14,6 +14,7 @@ class RecordButton : public QPushButton {
 
 public:
     // hint holds %1 for the key's name; it is the tooltip and the accessible description.
+    // The key goes to window, whose layout is to take the button.
     RecordButton(const QString &text, const QString &hint, const QString &dialogTitle,
                  QWidget *window);
 

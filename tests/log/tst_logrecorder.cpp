@@ -5,6 +5,7 @@
 #include "log/logrecorder.h"
 #include "log/logwindow.h"
 #include "patience.h"
+#include "recording/filecalls.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -127,7 +128,7 @@ void TestLogRecorder::cannotCreate() {
     QVERIFY(!recorder.start(folder.filePath(QStringLiteral("gone"))));
     QCOMPARE(failed.count(), 1);
     QVERIFY(!recorder.isOn());
-    QVERIFY2(recorder.statusText().contains(qt_error_string(ENOENT)),
+    QVERIFY2(recorder.statusText().contains(FileCalls::reason(ENOENT)),
              qPrintable(recorder.statusText()));
     exchange(log, 1);
     QCOMPARE(log.size(), std::size_t(5));

@@ -6,6 +6,7 @@
 #include "announcements.h"
 #include "log/logwindow.h"
 #include "patience.h"
+#include "recording/filecalls.h"
 #include "readings/readingsrecorder.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
@@ -296,7 +297,7 @@ void TestReadingsRecorder::fullDisk() {
     QVERIFY(wholeRows(bytes));
     QCOMPARE(bytes.count("\r\n"), file->rowsWritten() + 1);
     QVERIFY(saved(run).startsWith(bytes));
-    QTRY_VERIFY(window.statusText().contains(qt_error_string(ENOSPC)));
+    QTRY_VERIFY(window.statusText().contains(FileCalls::reason(ENOSPC)));
     const QString status = window.statusText();
     QVERIFY2(
         status.contains(file->path()) &&

@@ -4,6 +4,7 @@
 // the rows that reached the file, and never a half row.
 
 #include "patience.h"
+#include "recording/filecalls.h"
 #include "recording/recordfile.h"
 
 #include <QDir>
@@ -177,6 +178,9 @@ void TestRecordFile::goneDuringRecording_data() {
 // A write to a removed file would succeed and reach nobody: the recording notices and stops.
 void TestRecordFile::goneDuringRecording() {
     QFETCH(const bool, folderToo);
+#ifdef Q_OS_WIN
+    QSKIP("Windows lets no one remove an open file, nor its folder");
+#endif
     QTemporaryDir temporary;
     const QString folder = temporary.filePath(QStringLiteral("runs"));
     QVERIFY(QDir().mkpath(folder));
@@ -194,7 +198,7 @@ void TestRecordFile::goneDuringRecording() {
     QVERIFY(!file.isRecording());
     QCOMPARE(file.rowsWritten(), qint64(2));
     const QString status = file.statusText();
-    QVERIFY2(status.contains(qt_error_string(ENOENT)) && status.contains(file.path()) &&
+    QVERIFY2(status.contains(FileCalls::reason(ENOENT)) && status.contains(file.path()) &&
                  status.contains(QStringLiteral("2 rows reached the file")),
              qPrintable(status));
     // Stopped: nothing more is taken.
@@ -221,7 +225,7 @@ void TestRecordFile::fullDisk() {
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || file.rowsWritten() == n, Patience);
     }
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(file.failure(), qt_error_string(ENOSPC));
+    QCOMPARE(file.failure(), FileCalls::reason(ENOSPC));
     const QByteArray bytes = contents(file.path());
     QVERIFY(wholeRows(bytes));
     QCOMPARE(bytes.count('\n'), file.rowsWritten());
