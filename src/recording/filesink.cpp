@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <utility>
+
 FileSink::FileSink(int fileDescriptor, const QString &filePath)
     : descriptor(fileDescriptor)
     , path(filePath) {}
@@ -45,25 +47,31 @@ void FileSink::sync() {
 
 void FileSink::replace(const QByteArray &whole, qint64 count) {
     if (descriptor >= 0) {
-        if (const int gone = FileCalls::stillThere(path, descriptor)) {
+        if (const int gone = FileCalls::stillThere(path, descriptor))
             fail(gone);
-        } else {
-            // Written beside it and renamed over it (QSaveFile syncs before the
-            // rename), so that a crash leaves the old rows or the new.
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(whole) == whole.size() &&
-                file.commit()) {
-                reached = count;
-                durable = count;
-                emit wrote(count);
-            } else {
-                {
-                    const QMutexLocker held(&reasonLock);
-                    reason = file.errorString();
-                }
-                emit failed(failure());
-            }
+        else
+            sync();
+    }
+    // A file gone, or a sync that failed, has been closed and said why.
+    if (descriptor < 0) {
+        close();
+        return;
+    }
+    // Written beside it and renamed over it (QSaveFile syncs before the
+    // rename), so that a crash leaves the old rows or the new. Closed first:
+    // Windows renames nothing over a file that is open.
+    FileCalls::close(std::exchange(descriptor, -1));
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(whole) == whole.size() && file.commit()) {
+        reached = count;
+        durable = count;
+        emit wrote(count);
+    } else {
+        {
+            const QMutexLocker held(&reasonLock);
+            reason = file.errorString();
         }
+        emit failed(failure());
     }
     close();
 }

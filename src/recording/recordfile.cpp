@@ -104,11 +104,11 @@ void RecordFile::finish() {
 void RecordFile::finishWith(const QByteArray &whole, qint64 count) {
     if (!recording)
         return;
+    // The rows first, so that a replacement that fails leaves them all.
+    handOn();
     recording = false;
     flushTimer.stop();
     syncTimer.stop();
-    pending.clear();
-    pendingRows = 0;
     appended = count;
     QMetaObject::invokeMethod(
         sink.get(),

@@ -244,7 +244,7 @@ void TestReadingsRecorder::fileForEachRun() {
     for (int r = 0; r < 3; ++r)
         QCOMPARE(contents(paths[r]), files[r]);
     QVERIFY(onChanged.isEmpty());
-    QVERIFY(recorder.statusText().contains(folder.path()));
+    QVERIFY(recorder.statusText().contains(QDir::toNativeSeparators(folder.path())));
 
     feed.start();
     feed.cycle(1);
