@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -356,6 +357,14 @@ bool logRecordingStream(const Window &window) {
     for (int pair = 0; pair < LogPairs; ++pair) {
         for (const bool recording : {false, true}) {
             if (recording && !log->recorder()->start(folder.path()))
+                return false;
+            // The rows the log held go out first, before the stream is timed.
+            if (recording && !QTest::qWaitFor(
+                                 [log] {
+                                     const RecordFile *file = log->recorder()->file();
+                                     return file->rowsWritten() == file->rowsAppended();
+                                 },
+                                 Patience))
                 return false;
             const Run run = runCommand(window, command, bytes, true);
             log->recorder()->stop();

@@ -24,6 +24,7 @@ private slots:
     void recordedIsSaved();
     void pastTheRing();
     void cannotCreate();
+    void isoTimeAcrossOffsets();
 };
 
 namespace {
@@ -132,6 +133,26 @@ void TestLogRecorder::cannotCreate() {
              qPrintable(recorder.statusText()));
     exchange(log, 1);
     QCOMPARE(log.size(), std::size_t(5));
+}
+
+// The file's time, worked out once a second for a stream, against QDateTime's own, around a
+// change of the zone's offset (the test runs in Europe/Berlin) and before 1970.
+void TestLogRecorder::isoTimeAcrossOffsets() {
+    const qint64 change = QDateTime(QDate(2027, 3, 28), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const qint64 wall :
+         {change - 1001, change - 1, change, change + 1, change + 999, change - 1, qint64(-1),
+          qint64(-999), qint64(-1000), qint64(-1001), qint64(0), change + 3600 * 1000 + 5}) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(wall);
+        const int offset = local.offsetFromUtc() / 60;
+        const QString expected = local.toString(u"yyyy-MM-ddTHH:mm:ss.zzz") +
+                                 (offset < 0 ? u'-' : u'+') +
+                                 QStringLiteral("%1:%2")
+                                     .arg(qAbs(offset) / 60, 2, 10, QChar(u'0'))
+                                     .arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
+        QCOMPARE(ExchangeLog::isoTime(wall), expected);
+    }
+    QCOMPARE(ExchangeLog::isoTime(change), QStringLiteral("2027-03-28T03:00:00.000+02:00"));
+    QCOMPARE(ExchangeLog::isoTime(change - 1), QStringLiteral("2027-03-28T01:59:59.999+01:00"));
 }
 
 QTEST_MAIN(TestLogRecorder)
