@@ -23,7 +23,9 @@
 //
 //   (d) the run's file holds its 32,768 rows and equals what Save writes
 //   (e) the longest stall of the event loop (gap between 1 ms ticks) during
-//       the run, recording included, at most 5 ms
+//       the run, recording included, at most 5 ms; the timed paints after
+//       1,000 readings, which hold the run, are left out; without --record
+//       the same is printed, for what the run's stalls are without it
 //
 // usage: bench_readings [--record] [REPEATS]   (a shorter run for a try; the targets hold
 // for 32767)
@@ -224,13 +226,16 @@ int main(int argc, char *argv[]) {
     ticks.setInterval(1);
     QElapsedTimer sinceTick;
     qint64 longestGapNs = 0;
+    int longGaps = 0;
     QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        if (sinceTick.isValid())
-            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+        if (sinceTick.isValid()) {
+            const qint64 gap = sinceTick.nsecsElapsed();
+            longestGapNs = std::max(longestGapNs, gap);
+            longGaps += double(gap) / 1e6 > StallTargetMs ? 1 : 0;
+        }
         sinceTick.start();
     });
-    if (record)
-        ticks.start();
+    ticks.start();
     const double residentBefore = residentBytes();
 
     log.charts.assign(charts.begin(), charts.end());
@@ -239,8 +244,11 @@ int main(int argc, char *argv[]) {
     const ReadingsRun &run = ui.window.readings();
     double earlyMs = -1;
     QObject::connect(&run, &ReadingsRun::readingAdded, &log, [&] {
-        if (earlyMs < 0 && run.readings() >= EarlyReadings)
+        if (earlyMs < 0 && run.readings() >= EarlyReadings) {
             earlyMs = paintMedianMs(charts, images, log);
+            // That hold of the run is the bench's own, not a stall.
+            sinceTick.invalidate();
+        }
     });
     log.clock.start();
     QElapsedTimer runClock;
@@ -304,9 +312,13 @@ int main(int argc, char *argv[]) {
         met &= same;
         met &= report("rows in the file", double(file ? file->rowsWritten() : 0), "rows",
                       ">=", double(repeats + 1));
-        std::printf("(e) the event loop while recording\n");
+    }
+    std::printf("(e) the event loop %s\n", record ? "while recording" : "(not recording)");
+    std::printf("  %d gaps between 1 ms ticks longer than %.0f ms\n", longGaps, StallTargetMs);
+    if (record)
         met &= report("longest stall (1 ms tick gap)", double(longestGapNs) / 1e6, "ms",
                       "<=", StallTargetMs);
-    }
+    else
+        std::printf("  longest stall (1 ms tick gap) %.2f ms\n", double(longestGapNs) / 1e6);
     return met ? 0 : 1;
 }

@@ -74,7 +74,7 @@ private:
     QAction copyAction{this};
     QAction saveAction{this};
     RecordButton recordButton{
-        tr("&Record Runs..."),
+        tr("&Record Runs…"),
         tr("Write every run to a file of its own, as it comes, in a folder you choose (%1)"),
         tr("Record Runs into Folder"), this};
     ReadingsRecorder runRecorder;

@@ -9,7 +9,7 @@ RecordButton::RecordButton(const QString &text, const QString &hint, const QStri
     : QPushButton(text)
     , title(dialogTitle) {
     setCheckable(true);
-    key.setText(dialogTitle);
+    key.setText(text);
     key.setCheckable(true);
     key.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     key.setShortcutContext(Qt::WindowShortcut);
