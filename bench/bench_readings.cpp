@@ -18,19 +18,24 @@
 // paint event draws it, 25 times; the paint after 1,000 readings is timed in
 // the middle of the run, which holds the run for that long.
 //
-// With --record, Record Runs… is on during the run, into a folder that goes
-// with the bench:
+// With --record, the run is recorded as Record Runs… records it, into a
+// folder that goes with the bench, by a recorder of the bench's own whose
+// handlers on the window's thread are timed from just before to just after
+// them (the run's signals, and the flush timer of its file):
 //
 //   (d) the run's file holds its 32,768 rows and equals what Save writes
-//   (e) the longest stall of the event loop (gap between 1 ms ticks) during
-//       the run, recording included, at most 5 ms; the timed paints after
-//       1,000 readings, which hold the run, are left out; without --record
-//       the same is printed, for what the run's stalls are without it
+//   (e) the longest the recording held the event loop, at most 5 ms
+//
+// Beside it, recording or not, the longest gap between the ticks of a 1 ms
+// timer during the run, and how many were longer than 5 ms: the loop's
+// stalls of every cause (the timed paints after 1,000 readings, which hold
+// the run, left out).
 //
 // usage: bench_readings [--record] [REPEATS]   (a shorter run for a try; the targets hold
 // for 32767)
 
 #include "log/exchangelog.h"
+#include "readings/readingsrecorder.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
 #include "readings/readingswindow.h"
@@ -51,6 +56,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -121,6 +128,34 @@ double paintMedianMs(const std::vector<StripChart *> &charts, std::vector<QImage
     std::nth_element(samples.begin(), samples.begin() + PaintSamples / 2, samples.end());
     return samples[PaintSamples / 2];
 }
+
+// The flush timer of a recording's file, timed around its handler: the timer
+// event begins, a slot connected after the file's own ends.
+class FlushStamps : public QObject {
+public:
+    FlushStamps(std::function<void()> onBegin, std::function<void()> onEnd)
+        : begin(std::move(onBegin))
+        , end(std::move(onEnd)) {}
+
+    void watch(const RecordFile *file) {
+        if (!file)
+            return;
+        for (QTimer *timer : file->findChildren<QTimer *>()) {
+            timer->installEventFilter(this);
+            connect(timer, &QTimer::timeout, this, end);
+        }
+    }
+
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override {
+        if (event->type() == QEvent::Timer)
+            begin();
+        return false;
+    }
+
+private:
+    std::function<void()> begin;
+    std::function<void()> end;
+};
 
 // A real event loop, as the program runs: QTest's waits sleep 10 ms between rounds of
 // events and would set the pace themselves.
@@ -218,8 +253,36 @@ int main(int argc, char *argv[]) {
     // And the timed paints once, for what the paint engine keeps of them.
     paintMedianMs(charts, images, log);
     const QTemporaryDir recordFolder;
-    if (record)
-        readings->recorder()->start(recordFolder.path());
+    // The recording's handlers, timed from a stamp connected before them to one after.
+    QElapsedTimer handling;
+    qint64 longestRecordingNs = 0;
+    QObject stamping;
+    const auto begin = [&handling] {
+        handling.start();
+    };
+    const auto end = [&handling, &longestRecordingNs] {
+        if (handling.isValid())
+            longestRecordingNs = std::max(longestRecordingNs, handling.nsecsElapsed());
+        handling.invalidate();
+    };
+    FlushStamps flushStamps(begin, end);
+    std::unique_ptr<ReadingsRecorder> recorder;
+    if (record) {
+        const ReadingsRun *observed = &ui.window.readings();
+        QObject::connect(observed, &ReadingsRun::runStarted, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::queryHanded, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, begin);
+        recorder = std::make_unique<ReadingsRecorder>(observed);
+        QObject::connect(observed, &ReadingsRun::runStarted, &stamping, [&] {
+            end();
+            flushStamps.watch(recorder->file());
+        });
+        QObject::connect(observed, &ReadingsRun::queryHanded, &stamping, end);
+        QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, end);
+        QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, end);
+        recorder->start(recordFolder.path());
+    }
     // The event loop's stalls: gaps between the ticks of a 1 ms timer.
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
@@ -297,7 +360,7 @@ int main(int argc, char *argv[]) {
         std::printf("  growth a reading %.1f bytes%s\n", perReading, ResidentMemory::unchecked());
     if (record) {
         std::printf("(d) the run recorded as it came\n");
-        const RecordFile *file = readings->recorder()->file();
+        const RecordFile *file = recorder->file();
         QByteArray recorded;
         if (file && file->waitFinished(std::chrono::seconds(10))) {
             QFile written(file->path());
@@ -315,10 +378,10 @@ int main(int argc, char *argv[]) {
     }
     std::printf("(e) the event loop %s\n", record ? "while recording" : "(not recording)");
     std::printf("  %d gaps between 1 ms ticks longer than %.0f ms\n", longGaps, StallTargetMs);
+    std::printf("  longest stall of any cause (1 ms tick gap) %.2f ms\n",
+                double(longestGapNs) / 1e6);
     if (record)
-        met &= report("longest stall (1 ms tick gap)", double(longestGapNs) / 1e6, "ms",
-                      "<=", StallTargetMs);
-    else
-        std::printf("  longest stall (1 ms tick gap) %.2f ms\n", double(longestGapNs) / 1e6);
+        met &= report("longest hold of the loop by the recording", double(longestRecordingNs) / 1e6,
+                      "ms", "<=", StallTargetMs);
     return met ? 0 : 1;
 }

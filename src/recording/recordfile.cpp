@@ -94,10 +94,7 @@ void RecordFile::append(const QByteArray &rows, qint64 count) {
 void RecordFile::finish() {
     if (!recording)
         return;
-    handOn();
-    recording = false;
-    flushTimer.stop();
-    syncTimer.stop();
+    takeNoMore();
     QMetaObject::invokeMethod(sink.get(), &FileSink::close, Qt::QueuedConnection);
 }
 
@@ -105,10 +102,7 @@ void RecordFile::finishWith(const QByteArray &whole, qint64 count) {
     if (!recording)
         return;
     // The rows first, so that a replacement that fails leaves them all.
-    handOn();
-    recording = false;
-    flushTimer.stop();
-    syncTimer.stop();
+    takeNoMore();
     appended = count;
     QMetaObject::invokeMethod(
         sink.get(),
@@ -116,6 +110,14 @@ void RecordFile::finishWith(const QByteArray &whole, qint64 count) {
             target->replace(whole, count);
         },
         Qt::QueuedConnection);
+}
+
+// The rows that wait go on to the file, and nothing more is taken.
+void RecordFile::takeNoMore() {
+    handOn();
+    recording = false;
+    flushTimer.stop();
+    syncTimer.stop();
 }
 
 bool RecordFile::waitFinished(std::chrono::milliseconds wait) const {

@@ -76,6 +76,7 @@ signals:
 
 private:
     void handOn();
+    void takeNoMore();
     void syncNow();
     void takeFailure(const QString &reason);
 
