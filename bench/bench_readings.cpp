@@ -274,10 +274,11 @@ int main(int argc, char *argv[]) {
         QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, begin);
         QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, begin);
         recorder = std::make_unique<ReadingsRecorder>(observed);
-        QObject::connect(observed, &ReadingsRun::runStarted, &stamping, [&] {
-            end();
-            flushStamps.watch(recorder->file());
-        });
+        QObject::connect(observed, &ReadingsRun::runStarted, &stamping,
+                         [end, flush = &flushStamps, own = recorder.get()] {
+                             end();
+                             flush->watch(own->file());
+                         });
         QObject::connect(observed, &ReadingsRun::queryHanded, &stamping, end);
         QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, end);
         QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, end);
