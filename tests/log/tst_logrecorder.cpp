@@ -151,6 +151,8 @@ void TestLogRecorder::isoTimeAcrossOffsets() {
                                      .arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
         QCOMPARE(ExchangeLog::isoTime(wall), expected);
     }
+    if (QDateTime::fromMSecsSinceEpoch(change).offsetFromUtc() != 7200)
+        QSKIP("The zone is not Europe/Berlin here: the system reads no TZ (Windows)");
     QCOMPARE(ExchangeLog::isoTime(change), QStringLiteral("2027-03-28T03:00:00.000+02:00"));
     QCOMPARE(ExchangeLog::isoTime(change - 1), QStringLiteral("2027-03-28T01:59:59.999+01:00"));
 }
