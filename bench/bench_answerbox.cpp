@@ -10,6 +10,8 @@
 //   (d) the stream of (a) with the Log window open and following, against
 //       the same run without it: CPU, and the longest stall
 //   (e) the exchange log's memory per row, its ring full of 40-character replies
+//   (f) with --log-recording: the stream of (a) with the log recorded to a
+//       file (Record…, the Log window closed), against the same run without
 
 #include "log/exchangelog.h"
 #include "log/logtablemodel.h"
@@ -24,6 +26,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +57,8 @@ constexpr int LogPairs = 3;
 constexpr double LogCpuTarget = 2.0; // points of one core
 constexpr int LogReplyBytes = 40;
 constexpr double LogRowTarget = 256.0; // bytes
+// The log recorded, above the same stream not recorded.
+constexpr double RecordingCpuTarget = 1.0; // points of one core
 
 constexpr int ScalingRate = 20000; // readings per second
 constexpr int ScalingReadings = 40000;
@@ -334,6 +340,55 @@ bool logWindowStream(const Window &window) {
     return met && followed;
 }
 
+// Each run twice, interleaved, with the log recorded into a folder that goes
+// with the bench and without; the least CPU of each compared.
+bool logRecordingStream(const Window &window) {
+    std::printf("(f) the stream of (a) with the log recorded, %d runs each, interleaved\n",
+                LogPairs);
+    const int readings = SteadyRate * SteadySeconds;
+    const QString command = QStringLiteral("stream %1 %2").arg(SteadyRate).arg(readings);
+    const qint64 bytes = qint64(readings) * ReadingBytes + EndBytes;
+    const QTemporaryDir folder;
+    LogWindow *log = showLog(window, false);
+    if (!log || !folder.isValid())
+        return false;
+    double least[2] = {-1, -1};
+    qint64 stall[2] = {0, 0};
+    for (int pair = 0; pair < LogPairs; ++pair) {
+        for (const bool recording : {false, true}) {
+            if (recording && !log->recorder()->start(folder.path()))
+                return false;
+            // The rows the log held go out first, before the stream is timed.
+            if (recording && !QTest::qWaitFor(
+                                 [log] {
+                                     const RecordFile *file = log->recorder()->file();
+                                     return file->rowsWritten() == file->rowsAppended();
+                                 },
+                                 Patience))
+                return false;
+            const Run run = runCommand(window, command, bytes, true);
+            log->recorder()->stop();
+            if (!run.complete || !endsWith(window, "END<LF>")) {
+                std::printf("  stream incomplete\n");
+                return false;
+            }
+            const double cpu = 100.0 * run.cpuSeconds / (double(run.shownNs - run.startNs) / 1e9);
+            std::printf("  %s: CPU %.2f %% of one core, longest stall %.2f ms, %lld rows\n",
+                        recording ? "recorded" : "not recorded", cpu, ms(run.longestGapNs),
+                        recording ? qlonglong(log->recorder()->file()->rowsAppended()) : 0LL);
+            least[recording] = least[recording] < 0 ? cpu : qMin(least[recording], cpu);
+            stall[recording] = qMax(stall[recording], run.longestGapNs);
+        }
+    }
+    std::printf("  least CPU: %.2f %% not recorded, %.2f %% recorded; longest stall %.2f ms "
+                "not recorded\n",
+                least[0], least[1], ms(stall[0]));
+    bool met = report("CPU above the run not recorded", least[1] - least[0], "pt",
+                      "<=", RecordingCpuTarget);
+    met &= report("longest stall with the log recorded", ms(stall[1]), "ms", "<=", StallTarget);
+    return met;
+}
+
 // A ring full of 40-character replies, each answering its own query line
 // as the window hands them, read by the table the window shows.
 bool logMemory() {
@@ -402,6 +457,8 @@ int main(int argc, char *argv[]) {
         met &= burst(window, peer);
         met &= scaling(window);
         met &= logWindowStream(window);
+        if (app.arguments().contains(QStringLiteral("--log-recording")))
+            met &= logRecordingStream(window);
     }
     // Closing the window ends the connection, and with it the peer.
     if (!peer.waitForFinished(5000))

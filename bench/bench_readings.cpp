@@ -33,13 +33,28 @@
 // and (c)'s growth, against a run without, is what the limits cost a reading (target: at most
 // 8 bytes more).
 //
-// usage: bench_readings [--judging] [REPEATS]   (a shorter run for a try; the targets hold for
-//                                               32767)
+// With --record, the run is recorded as Record Runs… records it, into a
+// folder that goes with the bench, by a recorder of the bench's own whose
+// handlers on the window's thread are timed from just before to just after
+// them (the run's signals, and the flush timer of its file):
+//
+//   (k) the run's file holds its 32,768 rows and equals what Save writes
+//   (l) the longest the recording held the event loop, at most 5 ms
+//
+// Beside it, recording or not, the longest gap between the ticks of a 1 ms
+// timer during the run, and how many were longer than 5 ms: the loop's
+// stalls of every cause (the timed paints after 1,000 readings, which hold
+// the run, left out).
+//
+// usage: bench_readings [--judging] [--record] [REPEATS]   (a shorter run for a try; the
+// targets hold for 32767)
 
 #include "log/exchangelog.h"
-#include "readings/readingsrun.h"
 #include "readings/chartstack.h"
 #include "readings/histogramchart.h"
+#include "readings/readingsrecorder.h"
+#include "readings/readingsrun.h"
+#include "readings/readingstext.h"
 #include "readings/readingswindow.h"
 #include "readings/readout.h"
 #include "readings/roundtripsummary.h"
@@ -53,8 +68,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -62,6 +79,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -80,6 +98,7 @@ constexpr double HistogramPaintTargetMs = 5.0;
 constexpr double BinsTargetMs = 5.0;
 constexpr double ReadoutTargetMs = 1.0;
 constexpr double PercentilesTargetMs = 20.0;
+constexpr double StallTargetMs = 5.0;
 
 bool report(const char *figure, double value, const char *unit, const char *relation,
             double target) {
@@ -203,6 +222,33 @@ bool reportJudging(ReadingsWindow *readings, const ReadingsRun &run) {
     met &= report("median", percentilesMs, "ms", "<=", PercentilesTargetMs);
     return met;
 }
+// The flush timer of a recording's file, timed around its handler: the timer
+// event begins, a slot connected after the file's own ends.
+class FlushStamps : public QObject {
+public:
+    FlushStamps(std::function<void()> onBegin, std::function<void()> onEnd)
+        : begin(std::move(onBegin))
+        , end(std::move(onEnd)) {}
+
+    void watch(const RecordFile *file) {
+        if (!file)
+            return;
+        for (QTimer *timer : file->findChildren<QTimer *>()) {
+            timer->installEventFilter(this);
+            connect(timer, &QTimer::timeout, this, end);
+        }
+    }
+
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override {
+        if (event->type() == QEvent::Timer)
+            begin();
+        return false;
+    }
+
+private:
+    std::function<void()> begin;
+    std::function<void()> end;
+};
 
 // A real event loop, as the program runs: QTest's waits sleep 10 ms between rounds of
 // events and would set the pace themselves.
@@ -338,6 +384,7 @@ int main(int argc, char *argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments = QApplication::arguments();
     const bool judging = arguments.removeAll(QStringLiteral("--judging")) > 0;
+    const bool record = arguments.removeAll(QStringLiteral("--record")) > 0;
     const int repeats = arguments.size() > 1 ? arguments.at(1).toInt() : FullRepeats;
 
     Simulator simulator;
@@ -381,6 +428,54 @@ int main(int argc, char *argv[]) {
     PaintLog log;
     // And the timed paints once, for what the paint engine keeps of them.
     paintMedianMs(charts, images, log);
+    const QTemporaryDir recordFolder;
+    // The recording's handlers, timed from a stamp connected before them to one after.
+    QElapsedTimer handling;
+    qint64 longestRecordingNs = 0;
+    QObject stamping;
+    const auto begin = [&handling] {
+        handling.start();
+    };
+    const auto end = [&handling, &longestRecordingNs] {
+        if (handling.isValid())
+            longestRecordingNs = std::max(longestRecordingNs, handling.nsecsElapsed());
+        handling.invalidate();
+    };
+    FlushStamps flushStamps(begin, end);
+    std::unique_ptr<ReadingsRecorder> recorder;
+    if (record) {
+        const ReadingsRun *observed = &ui.window.readings();
+        QObject::connect(observed, &ReadingsRun::runStarted, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::queryHanded, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, begin);
+        QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, begin);
+        recorder = std::make_unique<ReadingsRecorder>(observed);
+        QObject::connect(observed, &ReadingsRun::runStarted, &stamping,
+                         [end, flush = &flushStamps, own = recorder.get()] {
+                             end();
+                             flush->watch(own->file());
+                         });
+        QObject::connect(observed, &ReadingsRun::queryHanded, &stamping, end);
+        QObject::connect(observed, &ReadingsRun::readingAdded, &stamping, end);
+        QObject::connect(observed, &ReadingsRun::runningChanged, &stamping, end);
+        recorder->start(recordFolder.path());
+    }
+    // The event loop's stalls: gaps between the ticks of a 1 ms timer.
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    int longGaps = 0;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        if (sinceTick.isValid()) {
+            const qint64 gap = sinceTick.nsecsElapsed();
+            longestGapNs = std::max(longestGapNs, gap);
+            longGaps += double(gap) / 1e6 > StallTargetMs ? 1 : 0;
+        }
+        sinceTick.start();
+    });
+    ticks.start();
     const double residentBefore = residentBytes();
 
     log.charts.assign(charts.begin(), charts.end());
@@ -403,19 +498,24 @@ int main(int argc, char *argv[]) {
         log.counting = true;
     };
     QObject::connect(&run, &ReadingsRun::readingAdded, &log, [&] {
-        if (earlyMs < 0 && run.readings() >= EarlyReadings)
+        if (earlyMs < 0 && run.readings() >= EarlyReadings) {
             earlyMs = paintMedianMs(charts, images, log);
+            // That hold of the run is the bench's own, not a stall.
+            sinceTick.invalidate();
+        }
         if (streamingEndMs < 0 && run.readings() >= halfway) {
             operatorMoves([&] {
                 view->zoomTo(run.lastSeconds() * 0.99, run.lastSeconds());
             });
             streamingEndMs = 0;
+            sinceTick.invalidate();
         }
         if (streamingEndMs == 0 && run.readings() >= halfway + 300) {
             streamingEndMs = paintMedianMs(charts, images, log);
             operatorMoves([&] {
                 view->fit();
             });
+            sinceTick.invalidate();
         }
     });
     log.clock.start();
@@ -427,6 +527,7 @@ int main(int argc, char *argv[]) {
     }
     const double runSeconds = double(runClock.elapsed()) / 1000;
     const double streamEndNs = double(log.clock.nsecsElapsed());
+    ticks.stop();
     const double residentAfter = residentBytes();
     const double endMs = paintMedianMs(charts, images, log);
 
@@ -474,5 +575,30 @@ int main(int argc, char *argv[]) {
         std::printf("  growth a reading %.1f bytes%s\n", perReading, ResidentMemory::unchecked());
     if (judging)
         met &= reportJudging(readings, run);
+    if (record) {
+        std::printf("(k) the run recorded as it came\n");
+        const RecordFile *file = recorder->file();
+        QByteArray recorded;
+        if (file && file->waitFinished(std::chrono::seconds(10))) {
+            QFile written(file->path());
+            if (written.open(QIODevice::ReadOnly))
+                recorded = written.readAll();
+        }
+        const bool same = recorded == ReadingsText::commaSeparated(run).toUtf8();
+        std::printf("  %s: %lld rows, %lld bytes, %s Save's  %s\n",
+                    file ? qPrintable(file->path()) : "no file",
+                    file ? qlonglong(file->rowsWritten()) : 0LL, qlonglong(recorded.size()),
+                    same ? "equal to" : "NOT equal to", same ? "met" : "MISSED");
+        met &= same;
+        met &= report("rows in the file", double(file ? file->rowsWritten() : 0), "rows",
+                      ">=", double(repeats + 1));
+    }
+    std::printf("(l) the event loop %s\n", record ? "while recording" : "(not recording)");
+    std::printf("  %d gaps between 1 ms ticks longer than %.0f ms\n", longGaps, StallTargetMs);
+    std::printf("  longest stall of any cause (1 ms tick gap) %.2f ms\n",
+                double(longestGapNs) / 1e6);
+    if (record)
+        met &= report("longest hold of the loop by the recording", double(longestRecordingNs) / 1e6,
+                      "ms", "<=", StallTargetMs);
     return met ? 0 : 1;
 }

@@ -32,6 +32,8 @@
 // operator shows it, by its key, then the main window active again for Send
 // Multiple). Done when the real window's worst with it open is at most 0.01
 // above its worst with it closed (offscreen's, where there is no real window).
+// With --recording, the same with both windows recording (Record Runs… and
+// the log's Record…, their windows hidden) against neither recording.
 //
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
@@ -51,6 +53,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -322,15 +325,15 @@ struct Figures {
     }
 };
 
-// The windows of their own that a run may be measured beside, open.
-enum class Beside { Nothing, Readings, Log, Judging };
+// The windows of their own that a run may be measured beside, open, or both recording.
+enum class Beside { Nothing, Readings, Log, Judging, Recording };
 
 const char *nameOf(Beside window) {
-    return window == Beside::Readings ? "Readings"
-           : window == Beside::Log    ? "Log"
-           : window == Beside::Judging
-               ? "Readings (limits, histograms, readout)"
-               : "no";
+    return window == Beside::Readings    ? "Readings"
+           : window == Beside::Log       ? "Log"
+           : window == Beside::Judging   ? "Readings (limits, histograms, readout)"
+           : window == Beside::Recording ? "recording (both)"
+                                         : "no";
 }
 
 template<typename Window> Window *topLevel() {
@@ -368,13 +371,32 @@ void judge(ReadingsWindow *window) {
         chart->showHistogram(true);
 }
 
+// Both windows recording into a folder that goes with the bench, or neither.
+bool record(bool on) {
+    static const QTemporaryDir folder;
+    auto *readings = topLevel<ReadingsWindow>();
+    auto *log = topLevel<LogWindow>();
+    if (!readings || !log)
+        return false;
+    if (!on) {
+        readings->recorder()->stop();
+        log->recorder()->stop();
+        return true;
+    }
+    if (!readings->recorder()->isOn())
+        readings->recorder()->start(folder.path());
+    return readings->recorder()->isOn() &&
+           (log->recorder()->isOn() || log->recorder()->start(folder.path()));
+}
+
 bool showBeside(WindowFixture &ui, Beside beside) {
     const bool readings = beside == Beside::Readings || beside == Beside::Judging;
     if (!show<ReadingsWindow>(ui, readings, Qt::Key_R))
         return false;
     if (beside == Beside::Judging)
         judge(topLevel<ReadingsWindow>());
-    return show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) && ui.activate();
+    return show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) &&
+           record(beside == Beside::Recording) && ui.activate();
 }
 
 // The window against the simulated instrument on its own thread, with the
@@ -502,10 +524,11 @@ int serveRuns(bool shareCpus) {
     QSocketNotifier asked(0, QSocketNotifier::Read);
     QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
         const QByteArray line = input.readLine().trimmed();
-        const Beside beside = line == "run readings"  ? Beside::Readings
-                              : line == "run log"     ? Beside::Log
-                              : line == "run judging" ? Beside::Judging
-                                                      : Beside::Nothing;
+        const Beside beside = line == "run readings"    ? Beside::Readings
+                              : line == "run log"       ? Beside::Log
+                              : line == "run judging"   ? Beside::Judging
+                              : line == "run recording" ? Beside::Recording
+                                                        : Beside::Nothing;
         if (line != "run" && beside == Beside::Nothing) {
             QCoreApplication::quit();
             return;
@@ -574,10 +597,11 @@ QString RealWindow::readLine() {
 }
 
 std::optional<Figures> RealWindow::measure(Beside beside) {
-    side.write(beside == Beside::Readings  ? "run readings\n"
-               : beside == Beside::Log     ? "run log\n"
-               : beside == Beside::Judging ? "run judging\n"
-                                           : "run\n");
+    side.write(beside == Beside::Readings    ? "run readings\n"
+               : beside == Beside::Log       ? "run log\n"
+               : beside == Beside::Judging   ? "run judging\n"
+               : beside == Beside::Recording ? "run recording\n"
+                                             : "run\n");
     return Figures::fromLine(readLine());
 }
 
@@ -661,6 +685,8 @@ int main(int argc, char *argv[]) {
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Log);
     if (app.arguments().contains(QStringLiteral("--judging")))
         return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Judging);
+    if (app.arguments().contains(QStringLiteral("--recording")))
+        return compareBeside(offscreen, withReal ? &real : nullptr, Beside::Recording);
 
     double worst = 0;
     double worstReal = 0;

@@ -149,12 +149,26 @@ QString ExchangeLog::shortTime(qint64 wallTime) {
 }
 
 QString ExchangeLog::isoTime(qint64 wallTime) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(wallTime);
-    const int offset = local.offsetFromUtc() / 60;
-    const int hours = qAbs(offset) / 60;
-    const int minutes = qAbs(offset) % 60;
-    return local.toString(u"yyyy-MM-ddTHH:mm:ss.zzz") + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(hours, 2, 10, QChar(u'0')).arg(minutes, 2, 10, QChar(u'0'));
+    // A stream's rows come many to a second: the second's text and its offset are
+    // worked out once (the zone's lookup is most of the cost), as the offset
+    // changes only at a whole second.
+    thread_local qint64 knownSecond = std::numeric_limits<qint64>::min();
+    thread_local QString secondText;
+    thread_local QString offsetText;
+    const qint64 second = wallTime >= 0 ? wallTime / 1000 : -((-wallTime + 999) / 1000);
+    if (second != knownSecond) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        const int offset = local.offsetFromUtc() / 60;
+        const int hours = qAbs(offset) / 60;
+        const int minutes = qAbs(offset) % 60;
+        secondText = local.toString(u"yyyy-MM-ddTHH:mm:ss.");
+        offsetText =
+            (offset < 0 ? u'-' : u'+') +
+            QStringLiteral("%1:%2").arg(hours, 2, 10, QChar(u'0')).arg(minutes, 2, 10, QChar(u'0'));
+        knownSecond = second;
+    }
+    return secondText + QStringLiteral("%1").arg(wallTime - second * 1000, 3, 10, QChar(u'0')) +
+           offsetText;
 }
 
 QString ExchangeLog::kindName(LogRow::Kind kind) {

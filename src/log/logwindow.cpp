@@ -1,7 +1,8 @@
 #include "log/logwindow.h"
-#include "readings/csvfield.h"
+#include "log/logtext.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,21 +21,13 @@ namespace {
 const std::array<LogRow::Kind, 4> AllKinds{LogRow::Kind::Command, LogRow::Kind::Reply,
                                            LogRow::Kind::Link, LogRow::Kind::ServiceRequest};
 
-const char *const ColumnNames[ExchangeLog::ColumnCount] = {"time", "kind",    "source",
-                                                           "text", "answers", "round_trip_ms"};
-
-// The time in full, as a spreadsheet or a script reads it.
-QString exportedCell(const LogRow &row, int column) {
-    return column == ExchangeLog::Time ? ExchangeLog::isoTime(row.wallTime)
-                                       : ExchangeLog::cell(row, column);
-}
-
 } // namespace
 
 LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , log(exchangeLog)
-    , tableModel(exchangeLog) {
+    , tableModel(exchangeLog)
+    , logRecorder(exchangeLog) {
     setWindowTitle(tr("VexaEth log"));
     resize(900, 480);
     // Hidden until shown: the log records, the table waits.
@@ -62,6 +55,9 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     tools->addWidget(&copyButton);
     tools->addWidget(&saveButton);
     tools->addWidget(&clearButton);
+    // Ctrl+R, as Record Runs… in the Readings window; nothing else here takes it.
+    recordButton.setObjectName(QStringLiteral("logRecord"));
+    tools->addWidget(&recordButton);
 
     table.setModel(&tableModel);
     table.setAccessibleName(tr("Exchange log"));
@@ -124,6 +120,11 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     connect(&saveAction, &QAction::triggered, this, &LogWindow::chooseFile);
     connect(&saveButton, &QPushButton::clicked, this, &LogWindow::chooseFile);
     connect(&clearButton, &QPushButton::clicked, this, &LogWindow::clearLog);
+    connect(&recordButton, &RecordButton::folderChosen, &logRecorder, &LogRecorder::start);
+    connect(&recordButton, &RecordButton::stopAsked, &logRecorder, &LogRecorder::stop);
+    connect(&logRecorder, &LogRecorder::onChanged, &recordButton, &RecordButton::showRecording);
+    connect(&logRecorder, &LogRecorder::statusChanged, this, &LogWindow::showRecordingStatus);
+    connect(&logRecorder, &LogRecorder::failed, &announcer, &Announcer::announce);
     connect(&filter, &QLineEdit::textChanged, &tableModel, &LogTableModel::setFilterText);
     QScrollBar *scroll = table.verticalScrollBar();
     connect(scroll, &QScrollBar::rangeChanged, this, &LogWindow::keepFollowing);
@@ -136,33 +137,20 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
 
 QString LogWindow::copiedText() const {
     QStringList lines;
-    QStringList header;
-    for (const char *name : ColumnNames)
-        header.append(QLatin1String(name));
-    lines.append(header.join(u'\t'));
+    lines.append(LogText::columnNames().join(u'\t'));
     for (const int row : rowsToTake()) {
         QStringList cells;
         for (int column = 0; column < ExchangeLog::ColumnCount; ++column)
-            cells.append(exportedCell(tableModel.logRow(row), column));
+            cells.append(LogText::exportedCell(tableModel.logRow(row), column));
         lines.append(cells.join(u'\t'));
     }
     return lines.join(u'\n') + u'\n';
 }
 
 QByteArray LogWindow::csv() const {
-    QString text;
-    QStringList header;
-    for (const char *name : ColumnNames)
-        header.append(QLatin1String(name));
-    text += header.join(u',') + QLatin1String("\r\n");
-    for (int row = 0; row < tableModel.rowCount(); ++row) {
-        for (int column = 0; column < ExchangeLog::ColumnCount; ++column) {
-            if (column > 0)
-                text += u',';
-            text += csvField(exportedCell(tableModel.logRow(row), column));
-        }
-        text += QLatin1String("\r\n");
-    }
+    QString text = LogText::csvHeader();
+    for (int row = 0; row < tableModel.rowCount(); ++row)
+        text += LogText::csvRow(tableModel.logRow(row));
     return text.toUtf8();
 }
 
@@ -202,7 +190,11 @@ void LogWindow::chooseFile() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->selectFile(QStringLiteral("vexa-eth-log.csv"));
+    dialog->selectFile(
+        QFileInfo(RecordFile::freeName(
+                      dialog->directory().absolutePath(),
+                      RecordFile::stem(QStringLiteral("log"), QDateTime::currentDateTime())))
+            .fileName());
     connect(dialog, &QFileDialog::fileSelected, this, &LogWindow::saveTo);
     dialog->open();
 }
@@ -246,4 +238,8 @@ std::vector<int> LogWindow::rowsToTake() const {
         std::iota(rows.begin(), rows.end(), 0);
     }
     return rows;
+}
+
+void LogWindow::showRecordingStatus() {
+    status.setText(logRecorder.statusText());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "accessibility/announcer.h"
 #include "log/exchangelog.h"
+#include "log/logrecorder.h"
 #include "log/logtablemodel.h"
+#include "widgets/recordbutton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +38,11 @@ public:
     // Whether the view keeps the newest row in sight.
     bool isFollowing() const { return following; }
 
+    // Writes every row to a file as it is added (Record…).
+    LogRecorder *recorder() { return &logRecorder; }
+    // The program ends: the file gets its rows, made durable.
+    void endRecording() { logRecorder.stop(); }
+
     LogTableModel *model() { return &tableModel; }
     QTableView *view() { return &table; }
 
@@ -46,6 +54,7 @@ private:
     void copyRows();
     void chooseFile();
     void clearLog();
+    void showRecordingStatus();
     void keepFollowing(int minimum, int maximum);
     void noteScroll(int value);
     void showKinds();
@@ -64,5 +73,10 @@ private:
     QLabel status{this};
     QAction copyAction{this};
     QAction saveAction{this};
+    RecordButton recordButton{
+        tr("&Record…"), tr("Write every row to a file as it is added, in a folder you choose (%1)"),
+        tr("Record Log into Folder"), this};
+    LogRecorder logRecorder;
+    Announcer announcer{this};
     bool following = true;
 };

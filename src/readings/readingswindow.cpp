@@ -20,7 +20,8 @@
 ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , run(observed)
-    , model(observed) {
+    , model(observed)
+    , runRecorder(observed) {
     setObjectName(QStringLiteral("ReadingsWindow"));
     setWindowTitle(tr("VexaEth readings"));
     resize(1000, 640);
@@ -100,6 +101,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     readout.setContextMenuPolicy(Qt::ActionsContextMenu);
     copyButton.setToolTip(copyAction.shortcut().toString(QKeySequence::NativeText));
     saveButton.setToolTip(saveAction.shortcut().toString(QKeySequence::NativeText));
+    // Ctrl+R: the main window's Ctrl+Shift+R shows this window, and nothing here takes it.
+    recordButton.setObjectName(QStringLiteral("recordRuns"));
 
     viewNote.setObjectName(QStringLiteral("viewNote"));
     followButton.setText(tr("&Follow"));
@@ -127,6 +130,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     buttons->addWidget(&stopButton);
     buttons->addWidget(&betweenButton);
     buttons->addWidget(&saveChartsButton);
+    buttons->addWidget(&recordButton);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(&table);
@@ -172,6 +176,12 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     connect(&announceTimer, &QTimer::timeout, this, [this] {
         announcer.announce(pendingAnnouncement);
     });
+    connect(&recordButton, &RecordButton::folderChosen, this, &ReadingsWindow::startRecording);
+    connect(&recordButton, &RecordButton::stopAsked, &runRecorder, &ReadingsRecorder::stop);
+    connect(&runRecorder, &ReadingsRecorder::onChanged, &recordButton,
+            &RecordButton::showRecording);
+    connect(&runRecorder, &ReadingsRecorder::statusChanged, this, &ReadingsWindow::scheduleRefresh);
+    connect(&runRecorder, &ReadingsRecorder::failed, &announcer, &Announcer::announce);
     connect(run, &ReadingsRun::readingAdded, this, &ReadingsWindow::takeReading);
     connect(run, &ReadingsRun::queryHanded, this, &ReadingsWindow::scheduleRefresh);
     connect(run, &ReadingsRun::runStarted, this, &ReadingsWindow::restart);
@@ -262,6 +272,9 @@ void ReadingsWindow::refresh() {
         text += u' ' + saveNote;
     if (!limitNote.isEmpty())
         text += u' ' + limitNote;
+    const QString recording = runRecorder.statusText();
+    if (!recording.isEmpty())
+        text += u' ' + recording;
     if (text != status.text())
         status.setText(text);
 }
@@ -300,7 +313,11 @@ void ReadingsWindow::saveReadings() {
     if (saveFolder.isEmpty())
         saveFolder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Readings"), QDir(saveFolder).filePath(QStringLiteral("readings.csv")),
+        this, tr("Save Readings"),
+        RecordFile::freeName(saveFolder,
+                             RecordFile::stem(QStringLiteral("readings"),
+                                              run->hasStarted() ? run->wallClockAt(0)
+                                                                : QDateTime::currentDateTime())),
         tr("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
@@ -416,4 +433,9 @@ bool ReadingsWindow::saveChartsTo(const QString &path) {
                      : tr("Could not save %1: %2").arg(shownPath, error);
     refresh();
     return saved;
+}
+
+void ReadingsWindow::startRecording(const QString &folder) {
+    recordButton.setStartFolder(folder);
+    runRecorder.start(folder);
 }

@@ -13,10 +13,12 @@
 
 #include "accessibility/announcer.h"
 #include "readings/cursorpair.h"
+#include "readings/readingsrecorder.h"
 #include "readings/readout.h"
 #include "readings/runlimits.h"
 #include "readings/statisticsmodel.h"
 #include "readings/timeview.h"
+#include "widgets/recordbutton.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -48,6 +50,10 @@ public:
     QString statusText() const { return status.text(); }
     // The limit tests of the three query boxes, kept for the program's life.
     RunLimits &limitTests() { return limits; }
+    // Records every run into a folder as it comes (Record Runs…).
+    ReadingsRecorder *recorder() { return &runRecorder; }
+    // The program ends: the run under way gets the rows it has in its file.
+    void endRecording() { runRecorder.close(); }
 
 signals:
     // The Stop run button: the run should send no more cycles.
@@ -74,6 +80,7 @@ private:
     void announceSoon(const QString &message);
     QString betweenSummary() const;
     void coverHistograms();
+    void startRecording(const QString &folder);
 
     const ReadingsRun *run = nullptr;
     StatisticsModel model;
@@ -105,6 +112,11 @@ private:
     QString pendingAnnouncement;
     bool viewRestarts = false;
     QString chartsFolder;
+    RecordButton recordButton{
+        tr("&Record Runs…"),
+        tr("Write every run to a file of its own, as it comes, in a folder you choose (%1)"),
+        tr("Record Runs into Folder"), this};
+    ReadingsRecorder runRecorder;
     QTimer refreshTimer{this};
     QElapsedTimer sinceRefresh;
     // The run's changes() when last shown: a view told of no change has nothing to redo.

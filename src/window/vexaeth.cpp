@@ -186,10 +186,16 @@ void VexaEth::closeEvent(QCloseEvent *event) {
     if (!event->isAccepted())
         return;
     vexa_eth_udp.close();
-    if (readingsWindow)
+    // Each recording's last rows go to its file now; their syncs run on the
+    // files' threads while the program ends, and its destructors wait for them.
+    if (readingsWindow) {
+        readingsWindow->endRecording();
         readingsWindow->close();
-    if (logWindow)
+    }
+    if (logWindow) {
+        logWindow->endRecording();
         logWindow->close();
+    }
 }
 
 // The form is on the screen first; the child windows are made in the next
