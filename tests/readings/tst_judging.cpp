@@ -14,11 +14,13 @@
 #include "scriptedpeer.h"
 #include "simulator.h"
 #include "windowfixture.h"
+#include "wine.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -260,9 +262,12 @@ void TestJudging::roundTripsOfADelayedPeer_data() {
 // Each reply held 'delay' by a precise timer, whose resolution is 1 ms: each query's median
 // within 2 ms of the delay (20 ms reads 20 +- 2), its 99 % within 5 ms, as the peer's timer
 // shares the thread with the window's own work (measured: +0.2 to +0.7 ms for the median,
-// up to +2.3 ms for the 99 %).
+// up to +2.3 ms for the 99 %). Wine's timers wake later (measured: medians +3.2 and +5.5 ms,
+// 99 % up to +14 ms), so there the bounds are wider.
 void TestJudging::roundTripsOfADelayedPeer() {
     QFETCH(const int, delay);
+    const int medianSlack = Wine::isRunning() ? 8 : 2;
+    const int p99Slack = Wine::isRunning() ? 20 : 5;
     AnsweringPeer answering(std::chrono::milliseconds(delay), {"230.1"});
     Rig rig(answering.peer.port());
     QVERIFY(rig.open());
@@ -283,8 +288,8 @@ void TestJudging::roundTripsOfADelayedPeer() {
                                        .arg(p99)
                                        .arg(max)
                                        .toLatin1();
-        QVERIFY2(median >= delay - 1 && median <= delay + 2, figures.constData());
-        QVERIFY2(p99 >= delay - 1 && p99 <= delay + 5, figures.constData());
+        QVERIFY2(median >= delay - 1 && median <= delay + medianSlack, figures.constData());
+        QVERIFY2(p99 >= delay - 1 && p99 <= delay + p99Slack, figures.constData());
         QVERIFY2(max >= p99, figures.constData());
     }
 }
@@ -328,13 +333,25 @@ void TestJudging::readoutTexts_data() {
                              << "Query 1: 229";
 }
 
+namespace {
+// A number's exponent written with the system locale's letter: Windows' writes 'E'.
+QString withLocaleExponent(QString text) {
+    if (QLocale().toString(1.5e-6, 'g', 6).contains(u'E'))
+        text.replace(QRegularExpression(QStringLiteral("(\\d)e([-+]\\d)")),
+                     QStringLiteral("\\1E\\2"));
+    return text;
+}
+} // namespace
+
 // Query 1's latest reading, after a cycle of replies.
 void TestJudging::readoutTexts() {
     QFETCH(const QByteArray, reply);
     QFETCH(const QString, high);
-    QFETCH(const QString, shown);
+    QFETCH(QString, shown);
     QFETCH(const QString, caption);
-    QFETCH(const QString, spoken);
+    QFETCH(QString, spoken);
+    shown = withLocaleExponent(shown);
+    spoken = withLocaleExponent(spoken);
     AnsweringPeer answering(0ms, {reply, "1", "2"});
     Rig rig(answering.peer.port());
     QVERIFY(rig.open());
