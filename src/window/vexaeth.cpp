@@ -23,7 +23,12 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
     // Without a port the socket is never bound.
     , vexa_eth_udp(serviceRequestPort.value_or(0), this)
-    , ResendTimer(this) {
+    , session(
+          &vexa_eth_tcp,
+          [this](int query) {
+              return queryText(query);
+          },
+          this) {
     // Before the boxes are made: Qt keeps the first interface it makes for
     // a widget, and setupUi makes one when it names a box.
     AnswerBoxAccessible::installFactory();
@@ -61,9 +66,7 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // Named children, so that tests can watch the sockets and the timers.
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
-    ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     serviceRequestWatch.setObjectName(QStringLiteral("serviceRequestWatch"));
-    ResendTimer.setInterval(ResendInterval);
     serviceRequestWatch.setSingleShot(true);
     serviceRequestWatch.setInterval(serviceRequestWait);
     // A coarse timer may fire up to 5 % early, and the hint names the time.
@@ -111,7 +114,6 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
-    connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
     connect(&serviceRequestWatch, &QTimer::timeout, this, &VexaEth::explainSilence);
     connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
     connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
@@ -137,12 +139,15 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
     connect(&vexa_eth_tcp, &TcpLink::connectFailed, this, &VexaEth::showFailedAttempt);
     connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showLoss);
-    connect(&vexa_eth_tcp, &TcpLink::dataArrival, this, &VexaEth::showReply);
-    connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
+    connect(&session, &MeasurementSession::arrived, this, &VexaEth::showReply);
+    connect(&session, &MeasurementSession::singleSendCompleted, this, &VexaEth::enableSendSingle);
+    connect(&session, &MeasurementSession::cycleStarted, this, &VexaEth::startCycle);
+    connect(&session, &MeasurementSession::cycleSent, this, &VexaEth::showRepeatsLeft);
+    connect(&session, &MeasurementSession::runSendsFinished, this, &VexaEth::enableSendMultiple);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
     // The log's reading of the links' events, beside the trace's.
-    connect(&vexa_eth_tcp, &TcpLink::happened, &exchangeLog, &ExchangeLog::record);
-    connect(&vexa_eth_udp, &UdpLink::happened, &exchangeLog, &ExchangeLog::record);
+    connect(&vexa_eth_tcp, &TcpLink::happened, &session.log(), &ExchangeLog::record);
+    connect(&vexa_eth_udp, &UdpLink::happened, &session.log(), &ExchangeLog::record);
 
     if (serviceRequestPort)
         listenForServiceRequests();
@@ -165,7 +170,7 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
     // A dialog closes on Escape; this window ends only when it is closed.
     // Escape stops a measurement run instead (an open notice takes it first).
     if (event->matches(QKeySequence::Cancel)) {
-        if (vars.SendMode != Vexa::SingleMode) {
+        if (session.isRunning()) {
             stopSequence();
             event->accept();
         } else {
@@ -200,30 +205,4 @@ void VexaEth::paintEvent(QPaintEvent *event) {
         childWindowsDue = true;
         QTimer::singleShot(0, this, &VexaEth::makeChildWindows);
     }
-}
-
-// Made just after the form is first shown, though hidden: a screen reader
-// then hears the many names of their controls at the program's start, not
-// while it answers the key that shows one. Made at once if one is asked for
-// earlier. Hidden, neither follows the stream.
-void VexaEth::makeChildWindows() {
-    if (readingsWindow)
-        return;
-    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
-    readingsWindow->setWindowIcon(windowIcon());
-    logWindow = std::make_unique<LogWindow>(&exchangeLog);
-    logWindow->setWindowIcon(windowIcon());
-    connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
-}
-
-bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
-    QByteArray line = Vexa::commandLine(text);
-    if (!vexa_eth_tcp.sendData(line))
-        return false;
-    line.chop(1);
-    ledger.handed(line, origin, ReplyLedger::Clock::now());
-    exchangeLog.command(line, origin, QDateTime::currentMSecsSinceEpoch());
-    if (origin.kind == CommandOrigin::Kind::Query)
-        readingsRun.handed(origin.cycle, origin.query, text);
-    return true;
 }
