@@ -41,6 +41,7 @@ public:
     const ReadingsRun &readings() const { return readingsRun; }
     // Every command, reply and link event from the start.
     ExchangeLog &log() { return exchangeLog; }
+    const ExchangeLog &log() const { return exchangeLog; }
 
     // Hands a line to the link, and tells the ledger, the readings and the
     // log who sent it; false if the link did not take it.

@@ -37,7 +37,9 @@ class VexaEth;
 // Send single.
 //
 // The widget and member names (vexa_eth_tcp, ResendTimer, Senddata,
-// ForceInt ...) are kept as the instrument's programmers know them.
+// ForceInt ...) are kept as the instrument's programmers know them; names
+// new to this program are camelCase beside them (connectToInstrument,
+// showReadingsAction ...).
 class VexaEth : public QDialog {
     Q_OBJECT
 
@@ -79,6 +81,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The constructor's steps, in order.
+    void setUpForm();
+    void takeDigitsOnlyInRepeat();
+    void nameChildren();
+    void setUpServiceRequestWatch(std::chrono::milliseconds wait);
+    static void setUpAction(QAction &action, const QString &text, const QKeySequence &shortcut,
+                            Qt::ShortcutContext context);
+    void setUpActions();
+    void setUpCommandBox();
+    void wireControls();
+    void setUpScreenReaders();
+    void wireLinks();
+
     // Connection control
     void connectToInstrument();
     void disconnectFromInstrument();
