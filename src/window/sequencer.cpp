@@ -67,7 +67,8 @@ void VexaEth::stopSequence() {
 void VexaEth::explainSendMultiple() {
     const QStringList keys = {
         tr("Escape stops a run"),
-        tr("Ctrl+Shift+R shows the readings of the run"),
+        tr("%1 shows the readings of the run")
+            .arg(showReadingsAction.shortcut().toString(QKeySequence::NativeText)),
     };
     ui->SendTCPMultiple->setToolTip(keys.join(u'\n'));
     ui->SendTCPMultiple->setAccessibleDescription(keys.join(u'\n'));
