@@ -1,5 +1,5 @@
 #include "log/logwindow.h"
-#include "readings/csvfield.h"
+#include "csv/csvfield.h"
 
 #include <QClipboard>
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 
 #include "log/exchangelog.h"
 #include "readings/readingsrun.h"
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 #include "session/publicvars.h"
 #include "timing/precisetimer.h"
 
