@@ -21,8 +21,10 @@
 
 namespace {
 
-const QStringList Queries{QStringLiteral("measure:voltage?"), QStringLiteral("measure:current?"),
-                          QStringLiteral("measure:power?")};
+QStringList queries() {
+    return {QStringLiteral("measure:voltage?"), QStringLiteral("measure:current?"),
+            QStringLiteral("measure:power?")};
+}
 
 // A session on a link to a scripted instrument. The instrument answers the
 // n-th line that asks with "n.5", so that each reply tells which line it
@@ -66,7 +68,7 @@ public:
 
     ScriptedPeer peer;
     TcpLink link{peer.port()};
-    QStringList boxes = Queries;
+    QStringList boxes = queries();
     int boxReads = 0;
     MeasurementSession session{&link, [this](int query) {
                                    ++boxReads;
@@ -95,9 +97,10 @@ private:
 
 // The lines of that many whole cycles of the queries.
 QList<QByteArray> cycleLines(int count) {
+    const QStringList all = queries();
     QList<QByteArray> lines;
     for (int i = 0; i < count; ++i)
-        for (const QString &query : Queries)
+        for (const QString &query : std::as_const(all))
             lines << query.toLatin1();
     return lines;
 }
@@ -158,7 +161,7 @@ void TestMeasurementSession::fullRun() {
 
     QStringList expected;
     for (int line = 1; line <= 9; ++line) {
-        const QString query = Queries.at((line - 1) % 3);
+        const QString query = queries().at((line - 1) % 3);
         expected << QStringLiteral("> ") + query;
         expected << QStringLiteral("< %1.5 = %2").arg(line).arg(query);
     }
@@ -181,7 +184,7 @@ void TestMeasurementSession::fullRun() {
     QStringList handed = TraceCapture::lines().filter(QStringLiteral("> 127.0.0.1:"));
     QCOMPARE(handed.size(), 9);
     for (int line = 0; line < 9; ++line) {
-        const QString query = Queries.at(line % 3);
+        const QString query = queries().at(line % 3);
         QVERIFY2(
             handed.at(line).endsWith(QStringLiteral(" %1 %2<LF>").arg(query.size() + 1).arg(query)),
             qPrintable(handed.at(line)));
@@ -212,8 +215,8 @@ void TestMeasurementSession::stopKeepsConnection() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines().size(), queriesSent + 1, Patience);
     QCOMPARE(rig.peer.lines().mid(0, queriesSent),
              cycleLines(int(queriesSent + 2) / 3).mid(0, queriesSent));
-    QCOMPARE(rig.peer.lines().last(), QByteArray("*idn?"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.exchange().last(),
+    QCOMPARE(rig.peer.lines().constLast(), QByteArray("*idn?"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.exchange().constLast(),
                               QStringLiteral("< %1.5 = *idn?").arg(queriesSent + 1), Patience);
     QCOMPARE(rig.link.isConnected(), true);
 }
@@ -241,8 +244,8 @@ void TestMeasurementSession::lossMidRunEndsRun() {
     QVERIFY(rig.connectLink());
     QVERIFY(rig.session.sendLine(QStringLiteral("*idn?"), {CommandOrigin::Kind::Single}));
     QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines().size(), before + 1, Patience);
-    QCOMPARE(rig.peer.lines().last(), QByteArray("*idn?"));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.exchange().last().endsWith(QStringLiteral(".5 = *idn?")),
+    QCOMPARE(rig.peer.lines().constLast(), QByteArray("*idn?"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.exchange().constLast().endsWith(QStringLiteral(".5 = *idn?")),
                              Patience);
     QCOMPARE(rig.boxReads, boxReads);
 }
@@ -264,11 +267,11 @@ void TestMeasurementSession::resentFirstQueryCountsEachSend() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.link.unfinishedSends() == 0, Patience);
 
     QList<QByteArray> lines = rig.peer.lines().mid(1);
-    const qsizetype firsts = lines.count(Queries.at(0).toLatin1());
+    const qsizetype firsts = lines.count(queries().at(0).toLatin1());
     QVERIFY2(firsts >= 3, qPrintable(QString::number(firsts)));
-    QCOMPARE(lines.mid(0, firsts), QList<QByteArray>(firsts, Queries.at(0).toLatin1()));
+    QCOMPARE(lines.mid(0, firsts), QList<QByteArray>(firsts, queries().at(0).toLatin1()));
     QCOMPARE(lines.mid(firsts),
-             QList<QByteArray>({Queries.at(1).toLatin1(), Queries.at(2).toLatin1()}));
+             QList<QByteArray>({queries().at(1).toLatin1(), queries().at(2).toLatin1()}));
     QCOMPARE(rig.boxReads, int(firsts) + 2);
     QTRY_COMPARE_WITH_TIMEOUT(rig.session.readings().readings(), std::size_t(firsts + 2), Patience);
     const ReadingSeries &first = rig.session.readings().series(1);
@@ -311,8 +314,8 @@ void TestMeasurementSession::serviceCommandDuringRun() {
     QVERIFY(finished.wait(Patience));
     QVERIFY(singles.size() == 1 || singles.wait(Patience));
     QCOMPARE(rig.session.publicvars().SendMode, Vexa::SingleMode);
-    const QList<QByteArray> expected{Queries.at(0).toLatin1(), command, Queries.at(1).toLatin1(),
-                                     Queries.at(2).toLatin1()};
+    const QList<QByteArray> expected{queries().at(0).toLatin1(), command,
+                                     queries().at(1).toLatin1(), queries().at(2).toLatin1()};
     QTRY_COMPARE_WITH_TIMEOUT(rig.peer.lines(), expected, Patience);
 
     const ReadingsRun &run = rig.session.readings();
