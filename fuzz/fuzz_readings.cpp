@@ -10,7 +10,7 @@
 
 #include "property.h"
 #include "readings/readingseries.h"
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 #include "readings/replynumber.h"
 
 #include <QList>

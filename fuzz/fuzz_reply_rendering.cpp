@@ -9,6 +9,7 @@
 
 #include "link/lineframing.h"
 #include "property.h"
+#include "protocol/protocol.h"
 #include "widgets/answerbox.h"
 
 #include <QApplication>
@@ -65,6 +66,14 @@ QList<QByteArray> arrivals(const QByteArray &bytes, quint8 shape) {
 
 // For one input in four, text that brings the box to within a few
 // kilobytes of trimming itself.
+// What the box must hold of reply bytes, worked out apart from it: each byte
+// its Latin-1 character, each LF the line-end marker.
+QString heldText(const QByteArray &bytes) {
+    QString text = QString::fromLatin1(bytes);
+    text.replace(QChar(Vexa::LineEnd), Vexa::LineEndMark);
+    return text;
+}
+
 QString filler(quint8 fill) {
     if ((fill & 0xc0) != 0xc0)
         return {};
@@ -95,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString before = filler(data[1]);
     const QByteArray reply(reinterpret_cast<const char *>(data) + 2, qsizetype(size) - 2);
 
-    const QString whole = Vexa::displayText(reply);
+    const QString whole = heldText(reply);
     checkRendering(reply, whole);
 
     AnswerBox &box = answerBox();
@@ -103,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     box.append(before);
     QString joined;
     for (const QByteArray &piece : arrivals(reply, shape)) {
-        const QString text = Vexa::displayText(piece);
+        const QString text = heldText(piece);
         joined += text;
         box.appendReply(piece);
     }

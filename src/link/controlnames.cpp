@@ -79,4 +79,13 @@ int picturedControl(char16_t picture) {
     return picture == u'\u2421' ? 0x7f : -1;
 }
 
+QString readableText(QStringView text) {
+    QString readable = text.toString();
+    for (QChar &c : readable) {
+        if (const char16_t picture = controlPicture(c.unicode()); picture != 0)
+            c = QChar(picture);
+    }
+    return readable;
+}
+
 } // namespace Vexa

@@ -5,6 +5,8 @@
 // their Unicode control pictures, which a paste keeps.
 
 #include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
 
 namespace Vexa {
 
@@ -18,5 +20,11 @@ QLatin1StringView controlFullName(uint code);
 // for any other code; and back, the code a picture stands for, or -1.
 char16_t controlPicture(uint code);
 int picturedControl(char16_t picture);
+
+// Text as it is read rather than drawn, by screen readers, on the clipboard
+// and in the log: a C0 control or DEL as its control picture (CR as U+240D,
+// DEL as U+2421), which survives a paste; any other character, a C1 control
+// too, as it is. The one rule wherever control characters are shown as text.
+QString readableText(QStringView text);
 
 } // namespace Vexa

@@ -18,17 +18,4 @@ QByteArray commandLine(const QString &text) {
     return line;
 }
 
-QString displayText(const QByteArray &bytes) {
-    QString text;
-    text.reserve(bytes.size() + 3 * bytes.count(LineEnd));
-    qsizetype start = 0;
-    for (qsizetype end = bytes.indexOf(LineEnd); end >= 0; end = bytes.indexOf(LineEnd, start)) {
-        text += QLatin1StringView(bytes.constData() + start, end - start);
-        text += LineEndMark;
-        start = end + 1;
-    }
-    text += QLatin1StringView(bytes.constData() + start, bytes.size() - start);
-    return text;
-}
-
 } // namespace Vexa

@@ -186,12 +186,5 @@ QString ExchangeLog::kindName(LogRow::Kind kind) {
 }
 
 QString ExchangeLog::readable(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : bytes) {
-        const auto code = uchar(c);
-        const char16_t picture = Vexa::controlPicture(code);
-        *out++ = picture != 0 ? QChar(picture) : QChar(code);
-    }
-    return text;
+    return Vexa::readableText(QString::fromLatin1(bytes));
 }

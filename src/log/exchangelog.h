@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/linkevent.h"
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "log/logtext.h"
 
-#include "readings/csvfield.h"
+#include "csv/csvfield.h"
 
 namespace LogText {
 

@@ -47,9 +47,7 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
         connect(kinds[i], &QCheckBox::toggled, this, &LogWindow::showKinds);
     }
     copyButton.setText(tr("&Copy"));
-    copyButton.setToolTip(tr("Copy the selected rows, or all, as tab-separated text (Ctrl+C)"));
     saveButton.setText(tr("&Save…"));
-    saveButton.setToolTip(tr("Save the rows shown as a CSV file (Ctrl+S)"));
     clearButton.setText(tr("C&lear"));
     clearButton.setToolTip(tr("Empty the log, and reset the count of dropped rows"));
     tools->addWidget(&copyButton);
@@ -111,6 +109,10 @@ LogWindow::LogWindow(ExchangeLog *exchangeLog, QWidget *parent)
     saveAction.setShortcut(QKeySequence::Save);
     saveAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&saveAction);
+    copyButton.setToolTip(tr("Copy the selected rows, or all, as tab-separated text (%1)")
+                              .arg(copyAction.shortcut().toString(QKeySequence::NativeText)));
+    saveButton.setToolTip(tr("Save the rows shown as a CSV file (%1)")
+                              .arg(saveAction.shortcut().toString(QKeySequence::NativeText)));
 
     // The rows first, for the keys and for a screen reader.
     table.setFocus();

@@ -1,6 +1,6 @@
 #include "readings/cyclerows.h"
 
-#include "readings/csvfield.h"
+#include "csv/csvfield.h"
 #include "readings/readingsrun.h"
 #include "readings/readingstext.h"
 

@@ -1,6 +1,6 @@
 #include "readings/readingseries.h"
 
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 
 #include <QtNumeric>
 

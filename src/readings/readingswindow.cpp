@@ -59,7 +59,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     }
 
     copyButton.setText(tr("&Copy Readings"));
-    saveButton.setText(tr("&Save Readings..."));
+    saveButton.setText(tr("&Save Readings…"));
     stopButton.setText(tr("S&top run"));
     stopButton.setEnabled(false);
     status.setObjectName(QStringLiteral("status"));
@@ -69,7 +69,7 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     copyAction.setText(tr("Copy Readings"));
     copyAction.setShortcut(QKeySequence::Copy);
     copyAction.setShortcutContext(Qt::WindowShortcut);
-    saveAction.setText(tr("Save Readings..."));
+    saveAction.setText(tr("Save Readings…"));
     saveAction.setShortcut(QKeySequence::Save);
     saveAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&copyAction);
@@ -113,8 +113,8 @@ ReadingsWindow::ReadingsWindow(const ReadingsRun *observed, QWidget *parent)
     betweenButton.setToolTip(
         tr("The statistics, Copy and Save of the cycles between cursors A and B (keys A and B "
            "on a chart place them); Alt+B"));
-    saveChartsButton.setText(tr("Save C&harts..."));
-    saveChartsAction.setText(tr("Save Charts..."));
+    saveChartsButton.setText(tr("Save C&harts…"));
+    saveChartsAction.setText(tr("Save Charts…"));
     saveChartsAction.setShortcut(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S);
     saveChartsAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&saveChartsAction);

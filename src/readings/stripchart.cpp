@@ -123,7 +123,7 @@ void StripChart::addActions() {
         axis.setLocked(locked);
         viewChanged();
     });
-    connect(addKeyAction(tr("Type the y axis bounds..."), {Qt::Key_Y}), &QAction::triggered, this,
+    connect(addKeyAction(tr("Type the y axis bounds…"), {Qt::Key_Y}), &QAction::triggered, this,
             &StripChart::editBounds);
     connect(addKeyAction(tr("Place cursor A here"), {Qt::Key_A}), &QAction::triggered, this,
             [this] {
@@ -159,7 +159,7 @@ QString StripChart::keysText() const {
         for (const QKeySequence &key : action->shortcuts())
             keys << key.toString(QKeySequence::NativeText);
         QString text = action->text();
-        text.remove(QStringLiteral("..."));
+        text.remove(u'…');
         lines << tr("%1: %2").arg(keys.join(tr(" or ")), text);
     }
     return lines.join(u'\n');

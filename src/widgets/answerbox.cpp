@@ -44,13 +44,6 @@ QStringView lineEndMark() {
     static const QString mark(Vexa::LineEndMark);
     return mark;
 }
-
-// What screen readers and the clipboard get for a character: the control
-// picture of a C0 control or DEL, which survives a paste; any other as it is.
-QChar readableForm(QChar c) {
-    const char16_t picture = Vexa::controlPicture(c.unicode());
-    return picture != 0 ? QChar(picture) : c;
-}
 } // namespace
 
 AnswerBox::AnswerBox(QWidget *parent)
@@ -66,10 +59,7 @@ QString AnswerBox::text() const {
 }
 
 QString AnswerBox::drawnText(qsizetype from, qsizetype count) const {
-    QString text = slice(from, count);
-    for (QChar &c : text)
-        c = readableForm(c);
-    return text;
+    return Vexa::readableText(slice(from, count));
 }
 
 void AnswerBox::append(const QString &piece) {

@@ -38,14 +38,15 @@ public:
     // The characters from..from+count of text() as screen readers and the
     // clipboard get them, one for one: a C0 control or DEL as its Unicode
     // control picture (CR as U+240D, DEL as U+2421), which survives a paste;
-    // every other character, a C1 control too, as it is. Costs what it returns.
+    // every other character, a C1 control too, as it is (Vexa::readableText).
+    // Costs what it returns.
     QString drawnText(qsizetype from, qsizetype count) const;
     QString drawnText() const { return drawnText(0, held); }
     // Appends piece as plain text, any "<LF>" in it too.
     void append(const QString &piece);
     // Appends reply bytes as they arrived: each byte as the character of
     // its code (Latin-1), each LF as the line-end marker "<LF>", so that
-    // text() reads as Vexa::displayText(bytes) gives it.
+    // text() reads as the bytes' Latin-1 characters with each LF as "<LF>".
     void appendReply(const QByteArray &bytes);
     // Appends the line-end marker "<LF>".
     void appendLineEnd();

@@ -17,7 +17,7 @@ void VexaEth::connectToInstrument() {
     // The address goes out exactly as typed; a second click while an attempt
     // is under way, or after one has failed, starts afresh.
     // Nothing of an earlier connection waits for a reply on this one.
-    ledger.clear();
+    session.connecting();
     vexa_eth_tcp.setRemoteHost(ui->ipaddress->text());
     vexa_eth_tcp.connectToRemoteHost();
     ui->Disconnect->setEnabled(true);
@@ -37,16 +37,15 @@ void VexaEth::showConnected() {
 
 void VexaEth::disconnectFromInstrument() {
     vexa_eth_tcp.close();
+    session.connectionEnded();
     showDisconnected();
     ui->CurrentState->setToolTip(QString());
     announcer.announce(tr("Disconnected"));
 }
 
-// Also the instrument's close and a dead link. The Answer box and the status
-// byte stay as they are; a run ends.
+// Also the instrument's close and a dead link, which end the session's run
+// themselves. The Answer box and the status byte stay as they are.
 void VexaEth::showDisconnected() {
-    endSequence();
-    ledger.clear();
     ui->CurrentState->setText(tr("Disconnected"));
     ui->Connect->setEnabled(true);
     focusKeeper.disable(ui->Disconnect);

@@ -71,7 +71,8 @@ void VexaEth::showPendingServiceRequest() {
 
 void VexaEth::forceServiceRequest() {
     // Only a command that went out can bring a request, and only to a bound port.
-    if (sendLine(QString::fromLatin1(Vexa::ForceSrqCommand), {CommandOrigin::Kind::ForceSrq}) &&
+    if (session.sendLine(QString::fromLatin1(Vexa::ForceSrqCommand),
+                         {CommandOrigin::Kind::ForceSrq}) &&
         vexa_eth_udp.isBound())
         serviceRequestWatch.start();
     focusKeeper.disable(ui->ForceInt);
@@ -92,7 +93,8 @@ void VexaEth::explainSilence() {
 }
 
 void VexaEth::clearError() {
-    sendLine(QString::fromLatin1(Vexa::ClearErrorCommand), {CommandOrigin::Kind::ClearError});
+    session.sendLine(QString::fromLatin1(Vexa::ClearErrorCommand),
+                     {CommandOrigin::Kind::ClearError});
     ui->STBRegBox->clear();
     shownStatus.reset();
     describeStatusByte();
@@ -116,6 +118,6 @@ void VexaEth::describeStatusByte() {
 
 // During a measurement run the command's reply is one more of the run's.
 void VexaEth::tellRepliesOfCommand() {
-    if (vars.SendMode == Vexa::SingleMode)
+    if (!session.isRunning())
         replyAnnouncer->commandSent();
 }

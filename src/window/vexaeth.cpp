@@ -23,7 +23,29 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     , vexa_eth_tcp(instrumentPort, linkTiming, this)
     // Without a port the socket is never bound.
     , vexa_eth_udp(serviceRequestPort.value_or(0), this)
-    , ResendTimer(this) {
+    , session(
+          &vexa_eth_tcp,
+          [this](int query) {
+              return queryText(query);
+          },
+          this) {
+    setUpForm();
+    nameChildren();
+    setUpServiceRequestWatch(serviceRequestWait);
+    setUpActions();
+    setUpCommandBox();
+    wireControls();
+    setUpScreenReaders();
+    wireLinks();
+    if (serviceRequestPort)
+        listenForServiceRequests();
+    else
+        declineServiceRequests();
+    ui->Connect->setFocus();
+}
+
+// The form as drawn, and what the drawing cannot say.
+void VexaEth::setUpForm() {
     // Before the boxes are made: Qt keeps the first interface it makes for
     // a widget, and setupUi makes one when it names a box.
     AnswerBoxAccessible::installFactory();
@@ -45,73 +67,86 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     // load every image plugin to find one that reads it.
     setWindowIcon(QIcon(QPixmap(vexaeth_xpm)));
     setFixedSize(size());
-    // Only what Send Multiple accepts can be typed: digits, without the
-    // group separators that the user's locale would let through.
-    auto *repeatCount = new QIntValidator(0, 32767, ui->RepeatCounter);
-    QLocale digitsOnly = QLocale::c();
-    digitsOnly.setNumberOptions(QLocale::RejectGroupSeparator);
-    repeatCount->setLocale(digitsOnly);
-    ui->RepeatCounter->setValidator(repeatCount);
+    takeDigitsOnlyInRepeat();
     // A line edit reports its first caret position when it first gets the
     // focus, just before the focus itself, and a screen reader then takes
     // the focus as known and never says the box's name. The status byte
     // box is the one that starts empty, with no caret position yet.
     ui->STBRegBox->setCursorPosition(0);
+}
 
-    // Named children, so that tests can watch the sockets and the timers.
+// Only what Send Multiple accepts can be typed: digits, without the group
+// separators that the user's locale would let through.
+void VexaEth::takeDigitsOnlyInRepeat() {
+    auto *repeatCount = new QIntValidator(0, 32767, ui->RepeatCounter);
+    QLocale digitsOnly = QLocale::c();
+    digitsOnly.setNumberOptions(QLocale::RejectGroupSeparator);
+    repeatCount->setLocale(digitsOnly);
+    ui->RepeatCounter->setValidator(repeatCount);
+}
+
+// Named children, so that tests can watch the sockets and the timers (the
+// session names its ResendTimer).
+void VexaEth::nameChildren() {
     vexa_eth_tcp.setObjectName(QStringLiteral("vexa_eth_tcp"));
     vexa_eth_udp.setObjectName(QStringLiteral("vexa_eth_udp"));
-    ResendTimer.setObjectName(QStringLiteral("ResendTimer"));
     serviceRequestWatch.setObjectName(QStringLiteral("serviceRequestWatch"));
-    ResendTimer.setInterval(ResendInterval);
+}
+
+void VexaEth::setUpServiceRequestWatch(std::chrono::milliseconds wait) {
     serviceRequestWatch.setSingleShot(true);
-    serviceRequestWatch.setInterval(serviceRequestWait);
+    serviceRequestWatch.setInterval(wait);
     // A coarse timer may fire up to 5 % early, and the hint names the time.
     serviceRequestWatch.setTimerType(Qt::PreciseTimer);
+}
 
-    // The Answer box is disabled, so the window opens its menu, and the
-    // shortcut works wherever the focus is.
-    copyAnswerAction.setText(tr("Copy Answer"));
-    copyAnswerAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    copyAnswerAction.setShortcutContext(Qt::WindowShortcut);
+// An action with its text and shortcut, working within context.
+void VexaEth::setUpAction(QAction &action, const QString &text, const QKeySequence &shortcut,
+                          Qt::ShortcutContext context) {
+    action.setText(text);
+    action.setShortcut(shortcut);
+    action.setShortcutContext(context);
+}
+
+// The Answer box is disabled, so the window opens its menu, and the
+// shortcuts work wherever the focus is: Copy Answer, and the Readings and
+// Log windows.
+void VexaEth::setUpActions() {
+    setUpAction(copyAnswerAction, tr("Copy Answer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                Qt::WindowShortcut);
     copyAnswerAction.setEnabled(!ui->ReceiveData->isEmpty());
-    addAction(&copyAnswerAction);
-    answerMenu.addAction(&copyAnswerAction);
-    // The Readings window, from the same menu and from anywhere in the window.
-    showReadingsAction.setText(tr("Show Readings"));
-    showReadingsAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    showReadingsAction.setShortcutContext(Qt::WindowShortcut);
-    addAction(&showReadingsAction);
-    answerMenu.addAction(&showReadingsAction);
-    // The Log window, from the same menu and from anywhere in the window.
-    showLogAction.setText(tr("Show Log"));
-    showLogAction.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    showLogAction.setShortcutContext(Qt::WindowShortcut);
-    addAction(&showLogAction);
-    answerMenu.addAction(&showLogAction);
+    setUpAction(showReadingsAction, tr("Show Readings"),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), Qt::WindowShortcut);
+    setUpAction(showLogAction, tr("Show Log"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+                Qt::WindowShortcut);
+    for (QAction *action : {&copyAnswerAction, &showReadingsAction, &showLogAction}) {
+        addAction(action);
+        answerMenu.addAction(action);
+    }
+    explainSendMultiple();
+}
 
-    // Up and Down recall only while the command box has the focus.
-    recallOlderAction.setText(tr("Recall older command"));
-    recallOlderAction.setShortcut(QKeySequence(Qt::Key_Up));
-    recallOlderAction.setShortcutContext(Qt::WidgetShortcut);
+// Up and Down recall only while the command box has the focus; Qt's menu for
+// the box has the common commands added (commandmenu.cpp).
+void VexaEth::setUpCommandBox() {
+    setUpAction(recallOlderAction, tr("Recall older command"), QKeySequence(Qt::Key_Up),
+                Qt::WidgetShortcut);
     ui->Senddata->addAction(&recallOlderAction);
-    recallNewerAction.setText(tr("Recall newer command"));
-    recallNewerAction.setShortcut(QKeySequence(Qt::Key_Down));
-    recallNewerAction.setShortcutContext(Qt::WidgetShortcut);
+    setUpAction(recallNewerAction, tr("Recall newer command"), QKeySequence(Qt::Key_Down),
+                Qt::WidgetShortcut);
     ui->Senddata->addAction(&recallNewerAction);
-    // Qt's menu for the box, with the common commands added (commandmenu.cpp).
     ui->Senddata->setContextMenuPolicy(Qt::CustomContextMenu);
     insertCommandMenu.setTitle(tr("&Insert command"));
     addCommonCommands(insertCommandMenu);
-    explainSendMultiple();
+}
 
+void VexaEth::wireControls() {
     connect(ui->Connect, &QPushButton::clicked, this, &VexaEth::connectToInstrument);
     connect(ui->Disconnect, &QPushButton::clicked, this, &VexaEth::disconnectFromInstrument);
     connect(ui->SendTCPSingle, &QPushButton::clicked, this, &VexaEth::sendSingleCommand);
     connect(ui->ForceInt, &QPushButton::clicked, this, &VexaEth::forceServiceRequest);
     connect(ui->ClearError, &QPushButton::clicked, this, &VexaEth::clearError);
     connect(ui->SendTCPMultiple, &QPushButton::clicked, this, &VexaEth::startSequence);
-    connect(&ResendTimer, &PreciseTimer::timeout, this, &VexaEth::sendFirstQuery);
     connect(&serviceRequestWatch, &QTimer::timeout, this, &VexaEth::explainSilence);
     connect(&recallOlderAction, &QAction::triggered, this, &VexaEth::recallOlderCommand);
     connect(&recallNewerAction, &QAction::triggered, this, &VexaEth::recallNewerCommand);
@@ -121,9 +156,11 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     connect(&showLogAction, &QAction::triggered, this, &VexaEth::showLog);
     connect(&showReadingsAction, &QAction::triggered, this, &VexaEth::showReadings);
     connect(ui->ReceiveData, &AnswerBox::hasTextChanged, &copyAnswerAction, &QAction::setEnabled);
+}
+
+void VexaEth::setUpScreenReaders() {
     AnswerBoxAccessible::announceChangesOf(ui->ReceiveData);
     replyAnnouncer = std::make_unique<ReplyAnnouncer>(&announcer, ui->ReceiveData);
-
     // Where the focus waits while an action button is disabled: the box its
     // action works on, and for Disconnect the address to connect to next.
     using Return = FocusKeeper::Return;
@@ -133,22 +170,22 @@ VexaEth::VexaEth(quint16 instrumentPort, std::optional<quint16> serviceRequestPo
     focusKeeper.keep(ui->SendTCPMultiple, ui->SendMultiple1, Return::WhenEnabled);
     focusKeeper.keep(ui->ForceInt, ui->STBRegBox, Return::Never);
     focusKeeper.keep(ui->ClearError, ui->STBRegBox, Return::Never);
+}
 
+// The links and the session, to what the window shows of them.
+void VexaEth::wireLinks() {
     connect(&vexa_eth_tcp, &TcpLink::connected, this, &VexaEth::showConnected);
     connect(&vexa_eth_tcp, &TcpLink::connectFailed, this, &VexaEth::showFailedAttempt);
     connect(&vexa_eth_tcp, &TcpLink::closed, this, &VexaEth::showLoss);
-    connect(&vexa_eth_tcp, &TcpLink::dataArrival, this, &VexaEth::showReply);
-    connect(&vexa_eth_tcp, &TcpLink::sendProgress, this, &VexaEth::dispatchSendCompletion);
+    connect(&session, &MeasurementSession::arrived, this, &VexaEth::showReply);
+    connect(&session, &MeasurementSession::singleSendCompleted, this, &VexaEth::enableSendSingle);
+    connect(&session, &MeasurementSession::cycleStarted, this, &VexaEth::startCycle);
+    connect(&session, &MeasurementSession::cycleSent, this, &VexaEth::showRepeatsLeft);
+    connect(&session, &MeasurementSession::runSendsFinished, this, &VexaEth::enableSendMultiple);
     connect(&vexa_eth_udp, &UdpLink::dataArrival, this, &VexaEth::showServiceRequest);
     // The log's reading of the links' events, beside the trace's.
-    connect(&vexa_eth_tcp, &TcpLink::happened, &exchangeLog, &ExchangeLog::record);
-    connect(&vexa_eth_udp, &UdpLink::happened, &exchangeLog, &ExchangeLog::record);
-
-    if (serviceRequestPort)
-        listenForServiceRequests();
-    else
-        declineServiceRequests();
-    ui->Connect->setFocus();
+    connect(&vexa_eth_tcp, &TcpLink::happened, &session.log(), &ExchangeLog::record);
+    connect(&vexa_eth_udp, &UdpLink::happened, &session.log(), &ExchangeLog::record);
 }
 
 VexaEth::~VexaEth() = default;
@@ -165,7 +202,7 @@ void VexaEth::keyPressEvent(QKeyEvent *event) {
     // A dialog closes on Escape; this window ends only when it is closed.
     // Escape stops a measurement run instead (an open notice takes it first).
     if (event->matches(QKeySequence::Cancel)) {
-        if (vars.SendMode != Vexa::SingleMode) {
+        if (session.isRunning()) {
             stopSequence();
             event->accept();
         } else {
@@ -206,30 +243,4 @@ void VexaEth::paintEvent(QPaintEvent *event) {
         childWindowsDue = true;
         QTimer::singleShot(0, this, &VexaEth::makeChildWindows);
     }
-}
-
-// Made just after the form is first shown, though hidden: a screen reader
-// then hears the many names of their controls at the program's start, not
-// while it answers the key that shows one. Made at once if one is asked for
-// earlier. Hidden, neither follows the stream.
-void VexaEth::makeChildWindows() {
-    if (readingsWindow)
-        return;
-    readingsWindow = std::make_unique<ReadingsWindow>(&readingsRun);
-    readingsWindow->setWindowIcon(windowIcon());
-    logWindow = std::make_unique<LogWindow>(&exchangeLog);
-    logWindow->setWindowIcon(windowIcon());
-    connect(readingsWindow.get(), &ReadingsWindow::stopRunRequested, this, &VexaEth::stopSequence);
-}
-
-bool VexaEth::sendLine(const QString &text, CommandOrigin origin) {
-    QByteArray line = Vexa::commandLine(text);
-    if (!vexa_eth_tcp.sendData(line))
-        return false;
-    line.chop(1);
-    ledger.handed(line, origin, ReplyLedger::Clock::now());
-    exchangeLog.command(line, origin, QDateTime::currentMSecsSinceEpoch());
-    if (origin.kind == CommandOrigin::Kind::Query)
-        readingsRun.handed(origin.cycle, origin.query, text);
-    return true;
 }

@@ -5,13 +5,9 @@
 #include "accessibility/replyannouncer.h"
 #include "link/tcplink.h"
 #include "link/udplink.h"
-#include "log/exchangelog.h"
 #include "protocol/protocol.h"
-#include "readings/readingsrun.h"
-#include "readings/replyledger.h"
-#include "timing/precisetimer.h"
+#include "session/measurementsession.h"
 #include "window/commandhistory.h"
-#include "window/publicvars.h"
 
 #include <QAction>
 #include <QDialog>
@@ -33,13 +29,17 @@ class VexaEth;
 // The program's one window. Each handler serves one control or socket
 // event; the constructor wires them all, and each group lives in its own
 // file: connection.cpp, singlecommand.cpp, commandrecall.cpp, commandmenu.cpp,
-// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, showlog.cpp, readings.cpp.
+// servicerequest.cpp, sequencer.cpp, copyanswer.cpp, childwindows.cpp. The
+// measurement sequence and the books of the exchange are the session's
+// (session/measurementsession.h).
 //
 // A QDialog, because only a dialog gives Enter to its default button,
 // Send single.
 //
 // The widget and member names (vexa_eth_tcp, ResendTimer, Senddata,
-// ForceInt ...) are kept as the instrument's programmers know them.
+// ForceInt ...) are kept as the instrument's programmers know them; names
+// new to this program are camelCase beside them (connectToInstrument,
+// showReadingsAction ...).
 class VexaEth : public QDialog {
     Q_OBJECT
 
@@ -57,15 +57,15 @@ public:
 
     // The resend timer's interval, in ms: how often the first query of a
     // measurement cycle is sent until one goes out.
-    static constexpr int ResendInterval = 10;
+    static constexpr int ResendInterval = MeasurementSession::ResendInterval;
 
     // Puts the instrument's address into the IP box, in place of the form's
     // example; Connect still waits for the operator.
     void setInstrumentAddress(const QString &address);
 
-    const PublicVars &publicvars() const { return vars; }
+    const PublicVars &publicvars() const { return session.publicvars(); }
     // The replies to the queries of the last Send Multiple, as numbers.
-    const ReadingsRun &readings() const { return readingsRun; }
+    const ReadingsRun &readings() const { return session.readings(); }
     // The UDP port service requests are received on, or 0 if none is bound.
     quint16 serviceRequestPort() const;
 
@@ -81,6 +81,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The constructor's steps, in order.
+    void setUpForm();
+    void takeDigitsOnlyInRepeat();
+    void nameChildren();
+    void setUpServiceRequestWatch(std::chrono::milliseconds wait);
+    static void setUpAction(QAction &action, const QString &text, const QKeySequence &shortcut,
+                            Qt::ShortcutContext context);
+    void setUpActions();
+    void setUpCommandBox();
+    void wireControls();
+    void setUpScreenReaders();
+    void wireLinks();
+
     // Connection control
     void connectToInstrument();
     void disconnectFromInstrument();
@@ -92,8 +105,8 @@ private:
 
     // Single command and the Answer box
     void sendSingleCommand();
-    void dispatchSendCompletion(qint64 bytesSent, qint64 bytesRemaining);
-    void showReply();
+    void enableSendSingle();
+    void showReply(const QByteArray &arrival);
 
     // The command box's recall and menu
     void recallOlderCommand();
@@ -117,9 +130,10 @@ private:
     // Measurement sequence
     void startSequence();
     static QString repeatRefusal(const QString &text);
-    void sendFirstQuery();
-    void stepSequence();
-    void endSequence();
+    QString queryText(int query) const;
+    void startCycle();
+    void showRepeatsLeft(qint16 repeatsLeft);
+    void enableSendMultiple();
     void explainSendMultiple();
 
     // Copy Answer
@@ -127,26 +141,16 @@ private:
 
     // The Readings and Log windows, made after the form's first paint.
     void makeChildWindows();
-
-    // The Log window
-    void showLog();
-
-    // Readings
-    void startRun();
+    template<typename Window> void showChildWindow(const std::unique_ptr<Window> &window);
     void showReadings();
-    void takeReadings(const std::vector<ReplyLedger::Reply> &replies);
-
-    // Hands a line to the link, and tells the ledger, the readings and the log who sent it.
-    bool sendLine(const QString &text, CommandOrigin origin);
+    void showLog();
 
     std::unique_ptr<Ui::VexaEth> ui;
     TcpLink vexa_eth_tcp;
     UdpLink vexa_eth_udp;
-    PreciseTimer ResendTimer;
-    PublicVars vars;
-    // Completions still due for the sends of a stopped run: they end no
-    // step, and Send Multiple waits for the last of them.
-    std::size_t stoppedRunSends = 0;
+    // The measurement sequence, with its ResendTimer, and the books of every
+    // exchange: the ledger, the readings and the log.
+    MeasurementSession session;
 
     // What Send single has handed to the link in this run, for Up and Down
     // in the command box.
@@ -173,19 +177,9 @@ private:
     QAction copyAnswerAction{this};
     QMenu answerMenu{this};
 
-    // Each reply matched to the line that asked for it, and the run's replies
-    // to its queries kept as readings; the Readings window shows them.
-    ReplyLedger ledger;
-    ReadingsRun readingsRun{this};
-    // The cycle of the run now sending, from 1.
-    int runCycle = 0;
-    // Query replies still due to the run before this one when it started.
-    std::size_t staleQueryReplies = 0;
+    // The Readings and Log windows show the session's readings and log.
     QAction showReadingsAction{this};
     std::unique_ptr<ReadingsWindow> readingsWindow;
-    // Every command, reply and link event from the start; its window goes
-    // before the log it reads.
-    ExchangeLog exchangeLog{ExchangeLog::Capacity, this};
     QAction showLogAction{this};
     std::unique_ptr<LogWindow> logWindow;
     // makeChildWindows() is queued by the first paint.

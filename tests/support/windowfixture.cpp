@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "link/controlnames.h"
 #include "patience.h"
 
 #include <QApplication>
@@ -123,15 +124,7 @@ QString answerText(const QByteArray &reply) {
 }
 
 QString answerWithPictures(const QByteArray &reply) {
-    QString text = QString::fromLatin1(reply);
-    text.replace(u'\n', QStringLiteral("<LF>"));
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7f)
-            c = QChar(0x2421);
-    }
-    return text;
+    return Vexa::readableText(answerText(reply));
 }
 
 void failOnWarnings() {

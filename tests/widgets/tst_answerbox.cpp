@@ -14,6 +14,8 @@ class TestAnswerBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void holdsArrivals_data();
+    void holdsArrivals();
     void keepsNewestCharacters_data();
     void keepsNewestCharacters();
     void clearForgetsEverything();
@@ -31,6 +33,32 @@ private slots:
 
 namespace {
 constexpr qsizetype Capacity = AnswerBox::Capacity;
+
+QString latin1Characters(std::initializer_list<ushort> codes) {
+    QString text;
+    for (const ushort code : codes)
+        text += QChar(code);
+    return text;
+}
+
+// Every byte value but LF, in order.
+QByteArray everyByteButLineEnd() {
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        if (value != '\n')
+            bytes += char(value);
+    }
+    return bytes;
+}
+
+QString everyCharacterButLineEnd() {
+    QString text;
+    for (ushort code = 0; code < 256; ++code) {
+        if (code != '\n')
+            text += QChar(code);
+    }
+    return text;
+}
 
 // A text in which no stretch repeats, so a piece that is off by a few
 // characters cannot compare equal: "0,1,2,3,...".
@@ -121,6 +149,46 @@ QImage onScreen(QWidget &widget) {
 } // namespace
 
 // Rows give the lengths of the pieces appended, one after the other.
+// How reply bytes read in the box: each arrival is appended by itself, so a
+// table row is a sequence of arrivals, and a reply split over two reads on.
+void TestAnswerBox::holdsArrivals_data() {
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one reading") << QByteArrayList{"1.23\n"} << QStringLiteral("1.23<LF>");
+    QTest::newRow("reply split over two arrivals")
+        << QByteArrayList{"AB", "C\n"} << QStringLiteral("ABC<LF>");
+    QTest::newRow("two replies in one arrival")
+        << QByteArrayList{"5\n6\n"} << QStringLiteral("5<LF>6<LF>");
+    QTest::newRow("split just before the LF")
+        << QByteArrayList{"1.23", "\n"} << QStringLiteral("1.23<LF>");
+    QTest::newRow("arrival without LF") << QByteArrayList{"+1.2E"} << QStringLiteral("+1.2E");
+    QTest::newRow("only line ends") << QByteArrayList{"\n\n"} << QStringLiteral("<LF><LF>");
+    QTest::newRow("CR copied") << QByteArrayList{"OK\r\n"} << QStringLiteral("OK\r<LF>");
+    QTest::newRow("NUL copied") << QByteArrayList{QByteArray("a\0b\n", 4)}
+                                << latin1Characters({'a', 0, 'b'}) + QStringLiteral("<LF>");
+    QTest::newRow("bytes above 127 as Latin-1")
+        << QByteArrayList{"\x80\xb5"
+                          "A\xff\n"}
+        << latin1Characters({0x80, 0xb5, 'A', 0xff}) + QStringLiteral("<LF>");
+    QTest::newRow("every byte but LF is its own character")
+        << QByteArrayList{everyByteButLineEnd()} << everyCharacterButLineEnd();
+    QTest::newRow("empty arrival") << QByteArrayList{""} << QString();
+    // Past what a 16-bit position counter can walk.
+    QTest::newRow("arrival of 70000 bytes") << QByteArrayList{QByteArray(70000, 'x') + "\n7"}
+                                            << QString(70000, u'x') + QStringLiteral("<LF>7");
+}
+
+void TestAnswerBox::holdsArrivals() {
+    QFETCH(const QByteArrayList, arrivals);
+    QFETCH(const QString, shown);
+
+    AnswerBox box;
+    for (const QByteArray &arrival : arrivals)
+        box.appendReply(arrival);
+    QCOMPARE(box.text(), shown);
+}
+
 void TestAnswerBox::keepsNewestCharacters_data() {
     QTest::addColumn<QList<qsizetype>>("pieces");
 
@@ -335,7 +403,7 @@ void TestAnswerBox::drawsLineEndMarkerAsBox() {
     box.append(plain);
     box.appendReply(reply);
     QCOMPARE(box.text(), held);
-    QCOMPARE(box.text(), plain + Vexa::displayText(reply));
+    QCOMPARE(box.drawnText(), Vexa::readableText(held));
     QCOMPARE(box.drawnText(),
              QString(held).replace(u'\r', QChar(0x240d))); // CR as its picture, "<LF>" as is
 

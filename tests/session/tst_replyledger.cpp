@@ -1,6 +1,6 @@
 // Which command line each reply line answers, as the Readings and the log see it.
 
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "readings/replyledger.h"
+#include "session/replyledger.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,7 @@
 #pragma once
 
-// The reply ledger: the interface that the Readings and the exchange log both use.
+// The reply ledger: the interface that the readings and the exchange log both use, kept by the
+// measurement session.
 //
 // Pairs each reply line with the command line that asked for it. An instrument answers each
 // command line that holds a query with exactly one reply line, in the order the lines were sent

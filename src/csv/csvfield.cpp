@@ -1,4 +1,4 @@
-#include "readings/csvfield.h"
+#include "csv/csvfield.h"
 
 QString csvField(const QString &field) {
     if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&

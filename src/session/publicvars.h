@@ -14,7 +14,7 @@ inline constexpr quint8 ThirdQueryMode = 3;
 
 } // namespace Vexa
 
-// The state that the command handlers and the measurement sequence share.
+// The state of the measurement sequence, which the window reads too.
 struct PublicVars {
     // One of the modes above.
     quint8 SendMode = Vexa::SingleMode;
