@@ -336,9 +336,9 @@ void TestJudging::readoutTexts_data() {
 namespace {
 // A number's exponent written with the system locale's letter: Windows' writes 'E'.
 QString withLocaleExponent(QString text) {
+    static const QRegularExpression exponent(QStringLiteral("(\\d)e([-+]\\d)"));
     if (QLocale().toString(1.5e-6, 'g', 6).contains(u'E'))
-        text.replace(QRegularExpression(QStringLiteral("(\\d)e([-+]\\d)")),
-                     QStringLiteral("\\1E\\2"));
+        text.replace(exponent, QStringLiteral("\\1E\\2"));
     return text;
 }
 } // namespace
