@@ -49,8 +49,8 @@
 // usage: bench_readings [--judging] [--record] [REPEATS]   (a shorter run for a try; the
 // targets hold for 32767)
 
+#include "judgedwindow.h"
 #include "log/exchangelog.h"
-#include "readings/chartstack.h"
 #include "readings/histogramchart.h"
 #include "readings/readingsrecorder.h"
 #include "readings/readingsrun.h"
@@ -167,17 +167,6 @@ template<typename What> double medianMs(What what) {
     }
     std::nth_element(samples.begin(), samples.begin() + PaintSamples / 2, samples.end());
     return samples[PaintSamples / 2];
-}
-
-// Limits on every query, the voltage's crossed now and then; the histograms shown.
-void judge(ReadingsWindow *readings) {
-    RunLimits &limits = readings->limitTests();
-    limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("230.4"));
-    limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("4.9"));
-    limits.setLimitText(2, ReadingLimits::Side::High, QStringLiteral("5.1"));
-    limits.setLimitText(3, ReadingLimits::Side::High, QStringLiteral("1200"));
-    for (ChartStack *chart : readings->findChildren<ChartStack *>())
-        chart->showHistogram(true);
 }
 
 // (g) to (j), at the run's end.
@@ -414,7 +403,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     if (judging)
-        judge(readings);
+        judgeRun(readings);
     // The main window active again, as after the operator's click on Send Multiple.
     if (!ui.activate())
         return 2;

@@ -38,8 +38,8 @@
 // What it has shown and what was chosen from it, with the latest figures
 // and their dates: docs/benchmarks.md.
 
+#include "judgedwindow.h"
 #include "log/logwindow.h"
-#include "readings/chartstack.h"
 #include "readings/readingswindow.h"
 #include "simulator.h"
 #include "wakelog.h"
@@ -360,17 +360,6 @@ template<typename Window> bool show(WindowFixture &ui, bool open, Qt::Key key) {
     return true;
 }
 
-// Limits on every query, the voltage's crossed now and then, and the histograms shown.
-void judge(ReadingsWindow *window) {
-    RunLimits &limits = window->limitTests();
-    limits.setLimitText(1, ReadingLimits::Side::High, QStringLiteral("230.4"));
-    limits.setLimitText(2, ReadingLimits::Side::Low, QStringLiteral("4.9"));
-    limits.setLimitText(2, ReadingLimits::Side::High, QStringLiteral("5.1"));
-    limits.setLimitText(3, ReadingLimits::Side::High, QStringLiteral("1200"));
-    for (ChartStack *chart : window->findChildren<ChartStack *>())
-        chart->showHistogram(true);
-}
-
 // Both windows recording into a folder that goes with the bench, or neither.
 bool record(bool on) {
     static const QTemporaryDir folder;
@@ -394,7 +383,7 @@ bool showBeside(WindowFixture &ui, Beside beside) {
     if (!show<ReadingsWindow>(ui, readings, Qt::Key_R))
         return false;
     if (beside == Beside::Judging)
-        judge(topLevel<ReadingsWindow>());
+        judgeRun(topLevel<ReadingsWindow>());
     return show<LogWindow>(ui, beside == Beside::Log, Qt::Key_L) &&
            record(beside == Beside::Recording) && ui.activate();
 }
