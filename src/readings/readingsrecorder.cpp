@@ -77,7 +77,6 @@ void ReadingsRecorder::openRun() {
     rows.emplace(*run);
     writtenHeader.clear();
     handedCycle = handedQuery = newestReplyCycle = 0;
-    runEnded = false;
     // Turned on during a run: what it has so far.
     for (int query = 1; query <= ReadingsRun::Queries; ++query) {
         const ReadingSeries &series = run->series(query);
@@ -103,7 +102,6 @@ void ReadingsRecorder::endRun() {
     else
         runFile->finish();
     rows.reset();
-    runEnded = true;
     emit statusChanged();
 }
 

@@ -77,6 +77,5 @@ private:
     int handedCycle = 0;
     int handedQuery = 0;
     int newestReplyCycle = 0;
-    bool runEnded = false;
     QTimer lateReplies{this};
 };
