@@ -11,6 +11,11 @@
 namespace {
 // Past this many taken names the folder is not one to record in.
 constexpr int MostTries = 10000;
+
+// stem.csv, then stem-2.csv, stem-3.csv ...
+QString numberedName(const QString &stem, int n) {
+    return n == 1 ? stem + QLatin1String(".csv") : QStringLiteral("%1-%2.csv").arg(stem).arg(n);
+}
 } // namespace
 
 QString RecordFile::stem(const QString &kind, const QDateTime &start) {
@@ -20,12 +25,11 @@ QString RecordFile::stem(const QString &kind, const QDateTime &start) {
 QString RecordFile::freeName(const QString &folder, const QString &stem) {
     const QDir dir(folder);
     for (int n = 1; n <= MostTries; ++n) {
-        const QString name =
-            n == 1 ? stem + QLatin1String(".csv") : QStringLiteral("%1-%2.csv").arg(stem).arg(n);
-        if (!QFileInfo::exists(dir.filePath(name)))
-            return dir.filePath(name);
+        const QString name = dir.filePath(numberedName(stem, n));
+        if (!QFileInfo::exists(name))
+            return name;
     }
-    return dir.filePath(stem + QLatin1String(".csv"));
+    return dir.filePath(numberedName(stem, 1));
 }
 
 RecordFile::RecordFile(const Timing &fileTiming, QObject *parent)
@@ -58,9 +62,7 @@ bool RecordFile::create(const QString &folder, const QString &fileStem) {
     FileCalls::Opened opened;
     // Exclusive: of two programs, or two runs, taking one name, one gets it.
     for (int n = 1; n <= MostTries; ++n) {
-        filePath = QDir::toNativeSeparators(
-            dir.filePath(n == 1 ? fileStem + QLatin1String(".csv")
-                                : QStringLiteral("%1-%2.csv").arg(fileStem).arg(n)));
+        filePath = QDir::toNativeSeparators(dir.filePath(numberedName(fileStem, n)));
         opened = FileCalls::createNew(filePath);
         if (opened.error != EEXIST)
             break;
