@@ -75,9 +75,7 @@ void MeasurementSession::step() {
             ResendTimer.start();
             emit cycleStarted();
         } else {
-            ResendTimer.stop();
-            vars.SendMode = Vexa::SingleMode;
-            readingsRun.finish();
+            leaveRun();
             emit runSendsFinished();
         }
         emit cycleSent(vars.RepeatsLeft);
@@ -89,10 +87,8 @@ void MeasurementSession::step() {
 // be any command the operator typed, must not go out unasked on the next
 // connection, nor a completion there count as one of its steps.
 void MeasurementSession::end() {
-    ResendTimer.stop();
-    vars.SendMode = Vexa::SingleMode;
+    leaveRun();
     stoppedRunSends = 0;
-    readingsRun.finish();
 }
 
 // The stop ends the run as a lost connection would, but the connection
