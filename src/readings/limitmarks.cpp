@@ -18,7 +18,6 @@ std::vector<LimitMarks::Mark> LimitMarks::marks(const View &view) const {
     if (!shownLimits.any() || plot.width() < 2 || plot.height() < 2 || !(range > 0))
         return found;
     const double xScale = span > 0 ? (plot.width() - 1) / span : 0;
-    const double yScale = (plot.height() - 1) / range;
     int lastColumn[2] = {-1, -1}; // below, above
     const std::size_t from = view.firstSeconds > 0 ? series->firstAfter(view.firstSeconds) : 0;
     for (std::size_t i = from; i < series->size(); ++i) {
@@ -35,10 +34,10 @@ std::vector<LimitMarks::Mark> LimitMarks::marks(const View &view) const {
         if (column == lastColumn[above])
             continue;
         lastColumn[above] = column;
-        const double y = std::isinf(reading.value)
-                             ? (above ? plot.top() : plot.bottom())
-                             : std::clamp(plot.bottom() - (reading.value - view.lowValue) * yScale,
-                                          double(plot.top()), double(plot.bottom()));
+        const double y =
+            std::isinf(reading.value)
+                ? (above ? plot.top() : plot.bottom())
+                : std::clamp(view.yOf(reading.value), double(plot.top()), double(plot.bottom()));
         found.push_back({QPointF(x, y), above});
     }
     return found;
@@ -58,8 +57,7 @@ void LimitMarks::paint(QPainter &painter, const View &view) const {
     for (const auto &limit : {shownLimits.low, shownLimits.high}) {
         if (!limit || limit->value < view.lowValue || limit->value > view.highValue)
             continue;
-        const double y =
-            plot.bottom() - (limit->value - view.lowValue) * (plot.height() - 1) / range;
+        const double y = view.yOf(limit->value);
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     painter.setPen(QPen(failColour(), 1));

@@ -28,6 +28,11 @@ public:
         double lastSeconds = 0;
         double lowValue = 0;
         double highValue = 1;
+        // Where 'value' falls on the plot, as the chart draws its readings.
+        double yOf(double value) const {
+            return plot.bottom() -
+                   (value - lowValue) * ((plot.height() - 1) / (highValue - lowValue));
+        }
     };
     struct Mark {
         QPointF at;
