@@ -25,7 +25,7 @@ QString RecordFile::stem(const QString &kind, const QDateTime &start) {
 QString RecordFile::freeName(const QString &folder, const QString &stem) {
     const QDir dir(folder);
     for (int n = 1; n <= MostTries; ++n) {
-        const QString name = dir.filePath(numberedName(stem, n));
+        QString name = dir.filePath(numberedName(stem, n));
         if (!QFileInfo::exists(name))
             return name;
     }
